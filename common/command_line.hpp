@@ -1,0 +1,20 @@
+#pragma once
+// What the tools take from their command line.
+
+#include <string>
+
+namespace join {
+
+// Argument 1: the first non-empty argument, taken whole; empty when there is none.
+std::string argument_one(int argc, char** argv);
+
+struct ToolInfo {
+    const char* name;    // the program's file name
+    const char* usage;   // the --help text
+};
+
+// Handles an argument 1 of exactly --help or --version: prints to standard
+// output and returns true. A file of either name is reached as ./--help.
+bool answer_info_request(const std::string& arg1, const ToolInfo& tool);
+
+} // namespace join

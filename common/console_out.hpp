@@ -1,0 +1,30 @@
+#pragma once
+// Standard output as the line console: the tools' CP866 texts go out as
+// those bytes to pipes and files, and converted to the locale's character
+// set when standard output is a terminal.
+
+#include <string_view>
+
+#include "cp866_charset.hpp"
+
+namespace join {
+
+class ConsoleOut {
+  public:
+    ConsoleOut();
+    // Writes at once (nothing is held back); leaves an error number.
+    void write(std::string_view cp866);
+    int take_error() {
+        const int e = error_;
+        error_ = 0;
+        return e;
+    }
+    bool is_terminal() const { return terminal_; }
+
+  private:
+    bool terminal_ = false;
+    Cp866Charset charset_;
+    int error_ = 0;
+};
+
+} // namespace join

@@ -1,0 +1,41 @@
+#pragma once
+// CP866 bytes as characters of the locale's character set, and back.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace join {
+
+class Cp866Charset {
+  public:
+    // `charset` is the locale's character set (see locale_charset()).
+    explicit Cp866Charset(const std::string& charset);
+
+    // True when the locale's character set is CP866 itself: nothing to convert.
+    bool identity() const { return identity_; }
+
+    // The bytes that show `b` in the locale's character set ("?" where it has none).
+    const std::string& local(unsigned char b) const { return to_local_[b]; }
+
+    // CP866 text in the locale's character set; control bytes pass unchanged.
+    std::string to_local(std::string_view cp866) const;
+
+    // The CP866 byte of one complete character in the locale's character set.
+    std::optional<std::uint8_t> from_local(std::string_view character) const;
+
+    // Locale text as CP866; characters that CP866 lacks become "?".
+    std::string from_local_text(std::string_view local_text) const;
+
+    // Longest encoding of one character in the locale's character set.
+    std::size_t max_char_length() const { return max_len_; }
+
+  private:
+    bool identity_ = true;
+    std::size_t max_len_ = 1;
+    std::array<std::string, 256> to_local_;
+};
+
+} // namespace join

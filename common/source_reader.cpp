@@ -1,0 +1,146 @@
+#include "source_reader.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "buffer_sizes.hpp"
+#include "fault.hpp"
+
+namespace join {
+
+SourceReader::SourceReader(LineEnds ends)
+    : ends_(ends), buf_(std::make_unique<char[]>(kInputBufferSize)) {}
+
+SourceReader::~SourceReader() {
+    if (owns_fd_ && fd_ >= 0) ::close(fd_);
+}
+
+void SourceReader::attach(int fd) {
+    fd_ = fd;
+    owns_fd_ = false;
+}
+
+void SourceReader::open(const std::string& name) {
+    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd_ < 0) {
+        error_ = classify_open_error(errno, name);
+        return;
+    }
+    owns_fd_ = true;
+    pos_ = end_ = 0;
+    eof_ = false;
+}
+
+void SourceReader::close() {
+    if (owns_fd_ && fd_ >= 0 && ::close(fd_) != 0) error_ = errno;
+    fd_ = -1;
+    owns_fd_ = false;
+}
+
+bool SourceReader::fill() {
+    if (eof_) return false;
+    for (;;) {
+        const ssize_t n = ::read(fd_, buf_.get(), kInputBufferSize);
+        if (n > 0) {
+            pos_ = 0;
+            end_ = static_cast<std::size_t>(n);
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        eof_ = true; // a broken pipe or a hang-up reads as the end of the input
+        if (n < 0 && errno != EPIPE && errno != EIO && errno != ECONNRESET) error_ = errno;
+        return false;
+    }
+}
+
+bool SourceReader::ensure_byte() {
+    for (;;) {
+        if (pos_ == end_ && !fill()) return false;
+        if (skip_lf_) {
+            skip_lf_ = false;
+            if (buf_[pos_] == kLF) {
+                ++pos_;
+                continue;
+            }
+        }
+        return true;
+    }
+}
+
+bool SourceReader::at_end() { return !ensure_byte() || buf_[pos_] == kCtrlZ; }
+
+int SourceReader::peek() { return ensure_byte() ? static_cast<unsigned char>(buf_[pos_]) : -1; }
+
+int SourceReader::get() {
+    return ensure_byte() ? static_cast<unsigned char>(buf_[pos_++]) : -1;
+}
+
+Line SourceReader::read_line() {
+    return ends_ == LineEnds::LineConsole ? read_console_line() : read_screen_line();
+}
+
+void SourceReader::append_without_cr(const char* from, const char* to) {
+    while (from < to) {
+        const void* cr = std::memchr(from, kCR, static_cast<std::size_t>(to - from));
+        const char* stop = cr ? static_cast<const char*>(cr) : to;
+        line_.append(from, stop);
+        from = cr ? stop + 1 : to;
+    }
+}
+
+Line SourceReader::read_console_line() {
+    bool copied = false;
+    for (;;) {
+        if (!ensure_byte()) return copied ? Line(line_) : Line();
+        const char* begin = buf_.get() + pos_;
+        const char* end = buf_.get() + end_;
+        const void* lf = std::memchr(begin, kLF, static_cast<std::size_t>(end - begin));
+        if (!lf) {
+            if (!copied) line_.clear();
+            copied = true;
+            append_without_cr(begin, end);
+            pos_ = end_;
+            continue;
+        }
+        const char* stop = static_cast<const char*>(lf);
+        pos_ = static_cast<std::size_t>(stop + 1 - buf_.get());
+        if (!copied) {
+            // The usual case: the line lies whole in the buffer and is handed out in place.
+            const char* cr = static_cast<const char*>(
+                std::memchr(begin, kCR, static_cast<std::size_t>(stop - begin)));
+            if (!cr) return Line(begin, static_cast<std::size_t>(stop - begin));
+            if (cr == stop - 1) return Line(begin, static_cast<std::size_t>(cr - begin));
+            line_.clear();
+        }
+        append_without_cr(begin, stop);
+        return Line(line_);
+    }
+}
+
+Line SourceReader::read_screen_line() {
+    bool copied = false;
+    for (;;) {
+        if (!ensure_byte()) return copied ? Line(line_) : Line();
+        const char* begin = buf_.get() + pos_;
+        const char* end = buf_.get() + end_;
+        const char* cr =
+            static_cast<const char*>(std::memchr(begin, kCR, static_cast<std::size_t>(end - begin)));
+        const char* limit = cr ? cr : end;
+        const char* cz = static_cast<const char*>(
+            std::memchr(begin, kCtrlZ, static_cast<std::size_t>(limit - begin)));
+        const char* stop = cz ? cz : limit;
+        const bool ended = cz || cr;
+        // A Ctrl-Z stays unread, so the next end test finds it.
+        pos_ = static_cast<std::size_t>(stop - buf_.get()) + (!cz && cr ? 1 : 0);
+        if (!cz && cr) skip_lf_ = true;
+        if (ended && !copied) return Line(begin, static_cast<std::size_t>(stop - begin));
+        if (!copied) line_.clear();
+        copied = true;
+        line_.append(begin, stop);
+        if (ended) return Line(line_);
+    }
+}
+
+} // namespace join

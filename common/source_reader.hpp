@@ -1,0 +1,72 @@
+#pragma once
+// The reading side of the text-file facility: one buffered reader over a
+// descriptor, with the line terminator of the tool's family as a setting.
+// Every operation leaves an error number (0 for none) that the check after
+// it takes with take_error().
+
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+#include "line.hpp"
+
+namespace join {
+
+enum class LineEnds {
+    // Line console: LF ends a line, every CR is dropped, Ctrl-Z inside a line is data.
+    LineConsole,
+    // Text screen: CR or CR LF ends a line, a lone LF is data, Ctrl-Z ends the input.
+    Screen,
+};
+
+class SourceReader {
+  public:
+    explicit SourceReader(LineEnds ends);
+    ~SourceReader();
+    SourceReader(const SourceReader&) = delete;
+    SourceReader& operator=(const SourceReader&) = delete;
+
+    // Reads from an open descriptor (standard input); it is not closed.
+    void attach(int fd);
+    // Opens a named file for reading.
+    void open(const std::string& name);
+    void close();
+    void set_line_ends(LineEnds ends) { ends_ = ends; }
+
+    int descriptor() const { return fd_; }
+    int take_error() {
+        const int e = error_;
+        error_ = 0;
+        return e;
+    }
+
+    // End of the source: no byte left, or the next byte is Ctrl-Z.
+    bool at_end();
+    // Reads one line and consumes its line end. The view stays valid until the
+    // next operation on this reader.
+    Line read_line();
+
+    // Byte access for the console dialogue; -1 at the end of the input.
+    int peek();
+    int get();
+
+  private:
+    bool fill();        // false at the end of the input or on an error
+    bool ensure_byte(); // a byte is buffered; handles a pending LF after CR
+    Line read_console_line();
+    Line read_screen_line();
+    void append_without_cr(const char* from, const char* to);
+
+    LineEnds ends_;
+    int fd_ = -1;
+    bool owns_fd_ = false;
+    bool eof_ = false;
+    bool skip_lf_ = false; // a CR ended the last screen line; an LF behind it belongs to it
+    int error_ = 0;
+    std::unique_ptr<char[]> buf_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::string line_; // holds a line that did not lie whole in the buffer
+};
+
+} // namespace join

@@ -1,0 +1,88 @@
+#include "target_writer.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "fault.hpp"
+
+namespace join {
+
+int write_all(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (w == 0) return ENOSPC;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return 0;
+}
+
+void TargetWriter::create(const std::string& name, const struct stat& source) {
+    // Opened without truncation first, so that a name that leads back to the
+    // source (a "~" name, a hard or symbolic link) is refused before any byte changes.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        error_ = classify_open_error(errno, name);
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error_ = errno;
+        ::close(fd);
+        return;
+    }
+    if (st.st_dev == source.st_dev && st.st_ino == source.st_ino) {
+        ::close(fd);
+        error_ = EACCES;
+        return;
+    }
+    if (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
+        error_ = errno;
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+    used_ = 0;
+}
+
+void TargetWriter::flush_block(std::size_t n) {
+    if (n == 0) return;
+    if (const int e = write_all(fd_, buf_.data(), n)) error_ = e;
+    used_ = 0;
+}
+
+void TargetWriter::put(const char* p, std::size_t n) {
+    while (n > 0 && error_ == 0) {
+        const std::size_t room = buf_.size() - used_;
+        const std::size_t take = n < room ? n : room;
+        std::memcpy(buf_.data() + used_, p, take);
+        used_ += take;
+        p += take;
+        n -= take;
+        if (used_ == buf_.size()) flush_block(used_);
+    }
+}
+
+void TargetWriter::write(std::string_view bytes) { put(bytes.data(), bytes.size()); }
+
+void TargetWriter::write(const Piece& piece) {
+    if (piece.line_end_before) put("\r\n", 2);
+    if (piece.separator) put(" ", 1);
+    put(piece.text.data(), piece.text.size());
+    if (piece.line_end_after) put("\r\n", 2);
+}
+
+void TargetWriter::close() {
+    flush_block(used_);
+    if (error_ != 0) return;
+    if (::close(fd_) != 0) error_ = errno;
+    fd_ = -1;
+}
+
+} // namespace join

@@ -1,0 +1,51 @@
+#pragma once
+// The writing side of the text-file facility: the target file, written
+// through a 128-byte buffer that reaches the file only when it is full and
+// at close. Every operation leaves an error number for the check after it.
+
+#include <array>
+#include <string>
+#include <sys/stat.h>
+
+#include "buffer_sizes.hpp"
+#include "piece.hpp"
+
+namespace join {
+
+class TargetWriter {
+  public:
+    TargetWriter() = default;
+    TargetWriter(const TargetWriter&) = delete;
+    TargetWriter& operator=(const TargetWriter&) = delete;
+    // Deliberately no flush on destruction: a failed run loses the buffer.
+
+    // Creates the target, emptying an older file of that name. When the name
+    // turns out to be the file `source` itself, nothing changes and the error
+    // is EACCES.
+    void create(const std::string& name, const struct stat& source);
+    void write(const Piece& piece);
+    void write(std::string_view bytes);
+    // Writes out what the buffer holds, then releases the file.
+    void close();
+
+    int take_error() {
+        const int e = error_;
+        error_ = 0;
+        return e;
+    }
+
+  private:
+    void put(const char* p, std::size_t n);
+    void flush_block(std::size_t n);
+
+    int fd_ = -1;
+    int error_ = 0;
+    std::size_t used_ = 0;
+    std::array<char, kTargetBufferSize> buf_{};
+};
+
+// Writes all of `n` bytes; returns 0 or the error number (a write that
+// stores nothing without an error counts as a full disk).
+int write_all(int fd, const char* p, std::size_t n);
+
+} // namespace join

@@ -1,0 +1,24 @@
+#include "gap_rule.hpp"
+
+#include "line_steps.hpp"
+
+namespace join {
+
+Piece gap_rule(Line line, JoinFlags& flags) {
+    carry_over(flags);
+    Piece piece;
+    // Tested on the line as read: a line of blanks is not empty here.
+    if (line.empty()) {
+        flags.glue_next = 1;
+        piece.line_end_after = true;
+        return piece;
+    }
+    Line text = trim_leading_blanks(line);
+    if (remove_split_hyphen(text)) flags.glue_next = 1;
+    piece.separator = !is_set(flags.glue_this);
+    flags.glue_this = 0;
+    piece.text = text;
+    return piece;
+}
+
+} // namespace join
