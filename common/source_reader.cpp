@@ -29,6 +29,9 @@ void SourceReader::open(const std::string& name) {
         return;
     }
     owns_fd_ = true;
+    // A directory opens but cannot be read: refuse it here, before any target exists.
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) error_ = EISDIR;
     pos_ = end_ = 0;
     eof_ = false;
 }

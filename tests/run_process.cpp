@@ -1,0 +1,140 @@
+#include "run_process.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testing_support {
+
+RunResult run_process(const std::vector<std::string>& argv, const RunOptions& options) {
+    int in_pipe[2], out_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
+    std::signal(SIGPIPE, SIG_IGN);
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork");
+    if (pid == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        close(in_pipe[0]);
+        close(in_pipe[1]);
+        close(out_pipe[0]);
+        close(out_pipe[1]);
+        if (options.close_stdout_early) {
+            // Wait until the parent has closed its reading end.
+            char c;
+            (void)!read(0, &c, 0);
+        }
+        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+        if (options.file_size_limit >= 0) {
+            rlimit rl{static_cast<rlim_t>(options.file_size_limit),
+                      static_cast<rlim_t>(options.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &rl);
+        }
+        if (options.address_space_limit >= 0) {
+            rlimit rl{static_cast<rlim_t>(options.address_space_limit),
+                      static_cast<rlim_t>(options.address_space_limit)};
+            setrlimit(RLIMIT_AS, &rl);
+        }
+        if (options.as_nobody && geteuid() == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+        }
+        for (const auto& e : options.env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execve(args[0], args.data(), environ);
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    if (options.close_stdout_early) {
+        close(out_pipe[0]);
+        out_pipe[0] = -1;
+    }
+    RunResult result;
+    std::size_t written = 0;
+    int in_fd = in_pipe[1];
+    if (options.input.empty()) {
+        close(in_fd);
+        in_fd = -1;
+    }
+    while (in_fd >= 0 || out_pipe[0] >= 0) {
+        pollfd fds[2];
+        int n = 0;
+        if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
+        if (out_pipe[0] >= 0) fds[n++] = {out_pipe[0], POLLIN, 0};
+        if (poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (fds[i].revents == 0) continue;
+            if (fds[i].fd == in_fd) {
+                const ssize_t w = write(in_fd, options.input.data() + written,
+                                        std::min<std::size_t>(65536, options.input.size() - written));
+                if (w > 0) written += static_cast<std::size_t>(w);
+                if (w < 0 || written == options.input.size()) {
+                    close(in_fd);
+                    in_fd = -1;
+                }
+            } else {
+                char buf[65536];
+                const ssize_t r = read(out_pipe[0], buf, sizeof buf);
+                if (r > 0) {
+                    result.output.append(buf, static_cast<std::size_t>(r));
+                } else {
+                    close(out_pipe[0]);
+                    out_pipe[0] = -1;
+                }
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/jointest.XXXXXX";
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    const std::string cmd = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
+    (void)!std::system(cmd.c_str());
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) throw std::runtime_error("cannot read " + path);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+} // namespace testing_support

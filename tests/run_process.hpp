@@ -1,0 +1,44 @@
+#pragma once
+// Runs a built program as a child process, the way a user or a script would.
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct RunOptions {
+    std::string cwd;                 // working directory of the child
+    std::string input;               // written to its standard input, then closed
+    long file_size_limit = -1;       // RLIMIT_FSIZE in bytes, when not negative
+    long address_space_limit = -1;   // RLIMIT_AS in bytes, when not negative
+    bool close_stdout_early = false; // standard output a pipe whose reader is gone
+    std::vector<std::string> env;    // extra NAME=VALUE entries
+    bool as_nobody = false;          // drop root rights, so that file modes hold
+};
+
+struct RunResult {
+    int status = -1;    // exit status, or 128 + signal
+    std::string output; // all of standard output
+};
+
+RunResult run_process(const std::vector<std::string>& argv, const RunOptions& options);
+
+// A fresh temporary directory, removed with its contents by the destructor.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& bytes);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+} // namespace testing_support
