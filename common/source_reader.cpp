@@ -51,7 +51,10 @@ bool SourceReader::fill() {
             end_ = static_cast<std::size_t>(n);
             return true;
         }
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) {
+            if (interrupt_hook_) interrupt_hook_();
+            continue;
+        }
         eof_ = true; // a broken pipe or a hang-up reads as the end of the input
         if (n < 0 && errno != EPIPE && errno != EIO && errno != ECONNRESET) error_ = errno;
         return false;

@@ -32,6 +32,8 @@ class SourceReader {
     void open(const std::string& name);
     void close();
     void set_line_ends(LineEnds ends) { ends_ = ends; }
+    // Called when a signal interrupts a read, before the read is tried again.
+    void set_interrupt_hook(void (*hook)()) { interrupt_hook_ = hook; }
 
     int descriptor() const { return fd_; }
     int take_error() {
@@ -63,6 +65,7 @@ class SourceReader {
     bool eof_ = false;
     bool skip_lf_ = false; // a CR ended the last screen line; an LF behind it belongs to it
     int error_ = 0;
+    void (*interrupt_hook_)() = nullptr;
     std::unique_ptr<char[]> buf_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;

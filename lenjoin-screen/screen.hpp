@@ -1,0 +1,66 @@
+#pragma once
+// The text screen of a run: the model, mirrored onto the terminal when the
+// process has one, the keyboard, the break key and the pause. Without a
+// terminal the model is kept in memory only and the keys come from
+// standard input, through the process's one reader of it.
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "cp866_charset.hpp"
+#include "key.hpp"
+#include "key_decoder.hpp"
+#include "screen_model.hpp"
+#include "source_reader.hpp"
+#include "terminal.hpp"
+#include "terminal_mirror.hpp"
+
+namespace join {
+
+class Screen {
+  public:
+    // `console_in` is standard input, read through the process's one reader.
+    explicit Screen(SourceReader& console_in);
+    ~Screen();
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    ScreenModel& model() { return model_; }
+    bool has_terminal() const { return terminal_.is_open(); }
+    // Standard output shows on this same terminal.
+    bool output_is_terminal() const { return output_is_terminal_; }
+    const Cp866Charset& charset() const { return charset_; }
+
+    // The specification's rows 23 and 25: the third-last and the last row.
+    int name_row() const { return model_.rows() >= 3 ? model_.rows() - 2 : 1; }
+    int count_row() const { return model_.rows(); }
+
+    void clear();
+    void move_to(int column, int row);
+    void write(std::string_view cp866);
+    Key read_key();
+    void pause(int milliseconds);
+
+    // Brings the terminal up to date and gives it back its modes.
+    void release();
+    // If the break key was pressed: "^C" and a line end, then exit code 255.
+    void act_on_break();
+
+  private:
+    std::optional<unsigned char> next_byte(bool waiting_for_sequence);
+
+    SourceReader& console_in_;
+    Terminal terminal_;
+    Cp866Charset charset_;
+    ScreenModel model_;
+    std::unique_ptr<TerminalMirror> mirror_;
+    std::unique_ptr<KeyDecoder> decoder_;
+    bool output_is_terminal_ = false;
+    bool ended_input_ = false;
+    char in_buf_[256];
+    int in_pos_ = 0;
+    int in_len_ = 0;
+};
+
+} // namespace join

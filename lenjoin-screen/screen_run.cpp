@@ -1,0 +1,114 @@
+#include "screen_run.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+#include "cp866_texts.hpp"
+#include "locale_charset.hpp"
+#include "screen_number.hpp"
+#include "target_name.hpp"
+
+namespace join {
+
+ScreenRun::ScreenRun(const ScreenTool& tool) : tool_(tool) {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    console_in_.attach(0);
+}
+
+std::string ScreenRun::read_typed_line() {
+    return line_input_.read(
+        [this] {
+            const Key key = screen_->read_key();
+            if (key.kind == Key::Kind::EndOfInput) input_ended_ = true;
+            return key;
+        },
+        [this](std::string_view echo) { screen_->write(echo); });
+}
+
+void ScreenRun::ask_limit() {
+    screen_->write(cp866::kLimitPrompt);
+    for (;;) {
+        const std::string typed = read_typed_line();
+        std::size_t p = 0;
+        while (p < typed.size() && static_cast<unsigned char>(typed[p]) <= 0x20) ++p;
+        if (p == typed.size()) {
+            if (input_ended_) return; // no answer before the end of input: 0
+            continue;                 // Enter alone: wait for another line
+        }
+        std::size_t end = p;
+        while (end < typed.size() && end - p < 32 && static_cast<unsigned char>(typed[end]) > 0x20)
+            ++end;
+        const auto value = parse_screen_number(std::string_view(typed).substr(p, end - p));
+        if (!value) fail(ScreenSite::LimitRead, kInvalidNumber);
+        limit_ = static_cast<std::uint16_t>(static_cast<std::uint32_t>(*value) & 0xFFFFu);
+        return;
+    }
+}
+
+bool ScreenRun::start(int argc, char** argv) {
+    std::string source_name = argument_one(argc, argv);
+    if (answer_info_request(source_name, tool_.info)) return false;
+
+    screen_ = std::make_unique<Screen>(console_in_);
+    screen_->clear();
+    if (tool_.asks_limit) ask_limit();
+    screen_->move_to(1, screen_->name_row());
+    if (source_name.empty()) {
+        screen_->write(cp866::kNamePrompt);
+        // Typed as CP866 cells; the file system gets the locale's bytes.
+        source_name = screen_->charset().to_local(read_typed_line());
+    }
+
+    if (!source_name.empty()) {
+        file_in_.open(source_name);
+        check(ScreenSite::OpenSource, file_in_.take_error());
+        source_ = &file_in_;
+    }
+    struct stat source_stat {};
+    if (::fstat(source_->descriptor(), &source_stat) != 0) fail(ScreenSite::OpenSource, errno);
+    target_.create(target_name(source_name, charset_is_utf8(locale_charset())), source_stat);
+    check(ScreenSite::CreateTarget, target_.take_error());
+    return true;
+}
+
+void ScreenRun::count_line() {
+    ++count_; // an unsigned 16-bit count: on from 0 after 65535
+    char digits[8];
+    const int n = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(count_));
+    screen_->move_to(1, screen_->count_row());
+    screen_->write(std::string_view(digits, static_cast<std::size_t>(n)));
+}
+
+void ScreenRun::finish() {
+    target_.close();
+    check(ScreenSite::CloseTarget, target_.take_error());
+    source_->close();
+    check(ScreenSite::CloseSource, source_->take_error());
+    if (!tool_.banner_behind_count) screen_->write(kLineEnd);
+    screen_->write(cp866::kBanner);
+    screen_->write(kLineEnd);
+    screen_->pause(tool_.pause_ms);
+    screen_->release();
+}
+
+void ScreenRun::fail(ScreenSite site, int error) {
+    const int number = screen_failure_number(error);
+    char report[64];
+    const int n = std::snprintf(report, sizeof report, "Runtime error %03d at 0000:%04X.\r\n", number,
+                                static_cast<unsigned>(code_offset(site)));
+    const std::string_view text(report, static_cast<std::size_t>(n));
+    if (screen_ && screen_->output_is_terminal()) {
+        screen_->model().write(text); // at the cursor, so the model stays true
+        screen_->release();
+    } else {
+        if (screen_) screen_->release();
+        (void)write_all(1, text.data(), text.size());
+    }
+    // No file is closed on this path: the target keeps what reached its file.
+    _exit(number);
+}
+
+} // namespace join

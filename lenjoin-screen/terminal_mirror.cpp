@@ -1,0 +1,74 @@
+#include "terminal_mirror.hpp"
+
+namespace join {
+namespace {
+
+constexpr auto kFrameInterval = std::chrono::milliseconds(33);
+
+void append_move(std::string& out, int column, int row) {
+    out += "\x1b[";
+    out += std::to_string(row);
+    out += ';';
+    out += std::to_string(column);
+    out += 'H';
+}
+
+} // namespace
+
+TerminalMirror::TerminalMirror(Terminal& terminal, const Cp866Charset& charset)
+    : terminal_(terminal), charset_(charset) {}
+
+void TerminalMirror::send(const std::string& bytes) {
+    terminal_.write(bytes);
+    sent_ += bytes.size();
+}
+
+void TerminalMirror::take_over(const ScreenModel& model) {
+    columns_ = model.columns();
+    rows_ = model.rows();
+    shown_.assign(static_cast<std::size_t>(columns_ * rows_), ' ');
+    bells_ = model.bells();
+    // Home, clear, and autowrap off so that the last cell of the last row never scrolls.
+    send("\x1b[0m\x1b[H\x1b[2J\x1b[?7l");
+    shown_version_ = ~std::uint64_t{0};
+    sync(model);
+}
+
+void TerminalMirror::sync(const ScreenModel& model) {
+    last_sync_ = std::chrono::steady_clock::now();
+    if (model.version() == shown_version_ && model.bells() == bells_) return;
+    out_.clear();
+    for (int row = 1; row <= rows_; ++row) {
+        const std::size_t base = static_cast<std::size_t>((row - 1) * columns_);
+        int first = 0, last = -1;
+        for (int col = 0; col < columns_; ++col) {
+            if (shown_[base + static_cast<std::size_t>(col)] != model.cell(col + 1, row)) {
+                if (last < 0) first = col;
+                last = col;
+            }
+        }
+        if (last < 0) continue;
+        append_move(out_, first + 1, row);
+        for (int col = first; col <= last; ++col) {
+            const std::uint8_t b = model.cell(col + 1, row);
+            shown_[base + static_cast<std::size_t>(col)] = b;
+            if (b < 0x20) out_ += ' '; // control bytes have no glyph here
+            else out_ += charset_.local(b);
+        }
+    }
+    for (; bells_ != model.bells(); ++bells_) out_ += '\a';
+    append_move(out_, model.cursor_column(), model.cursor_row());
+    shown_version_ = model.version();
+    send(out_);
+}
+
+void TerminalMirror::sync_if_due(const ScreenModel& model) {
+    if (std::chrono::steady_clock::now() - last_sync_ >= kFrameInterval) sync(model);
+}
+
+void TerminalMirror::release(const ScreenModel& model) {
+    sync(model);
+    send("\x1b[?7h");
+}
+
+} // namespace join

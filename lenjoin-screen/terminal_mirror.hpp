@@ -1,0 +1,47 @@
+#pragma once
+// Shows the screen model on the terminal with standard VT/ANSI sequences:
+// it keeps a copy of what the terminal shows and sends only the cells that
+// differ, then places the cursor. No alternate screen: what it shows last stays.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cp866_charset.hpp"
+#include "screen_model.hpp"
+#include "terminal.hpp"
+
+namespace join {
+
+class TerminalMirror {
+  public:
+    TerminalMirror(Terminal& terminal, const Cp866Charset& charset);
+
+    // Clears the terminal itself; the model starts out blank too.
+    void take_over(const ScreenModel& model);
+    // Brings the terminal fully up to date.
+    void sync(const ScreenModel& model);
+    // Updates at most about 30 times a second; the model gets every change.
+    void sync_if_due(const ScreenModel& model);
+    // A last full update, and the terminal's line wrapping back on.
+    void release(const ScreenModel& model);
+
+    std::uint64_t bytes_sent() const { return sent_; }
+
+  private:
+    void send(const std::string& bytes);
+
+    Terminal& terminal_;
+    const Cp866Charset& charset_;
+    std::vector<std::uint8_t> shown_;
+    int columns_ = 0;
+    int rows_ = 0;
+    std::uint64_t shown_version_ = ~std::uint64_t{0};
+    unsigned bells_ = 0;
+    std::uint64_t sent_ = 0;
+    std::chrono::steady_clock::time_point last_sync_{};
+    std::string out_;
+};
+
+} // namespace join
