@@ -36,8 +36,10 @@ int main(int argc, char** argv) {
                 if (!line.empty() && line.back() != ' ') line += ' ';
                 line += word();
             }
-            if (l + 1 < lines && next() % 5 == 0) line += "-";
-            else if (l + 1 == lines) line += ".";
+            if (l + 1 < lines && next() % 5 == 0)
+                line += "-";
+            else if (l + 1 == lines)
+                line += ".";
             out += line;
             out += "\r\n";
         }

@@ -9,8 +9,8 @@ namespace join {
 std::string argument_one(int argc, char** argv);
 
 struct ToolInfo {
-    const char* name;    // the program's file name
-    const char* usage;   // the --help text
+    const char* name;  // the program's file name
+    const char* usage; // the --help text
 };
 
 // Handles an argument 1 of exactly --help or --version: prints to standard

@@ -7,7 +7,8 @@
 namespace join {
 
 Cp866Charset::Cp866Charset(const std::string& charset) {
-    for (unsigned b = 0; b < 256; ++b) to_local_[b] = std::string(1, static_cast<char>(b));
+    for (unsigned b = 0; b < 256; ++b)
+        to_local_[b] = std::string(1, static_cast<char>(b));
     identity_ = charset_is_cp866(charset);
     if (identity_) return;
     iconv_t cd = iconv_open(charset.c_str(), "CP866");
@@ -33,7 +34,8 @@ std::string Cp866Charset::to_local(std::string_view cp866) const {
     if (identity_) return std::string(cp866);
     std::string out;
     out.reserve(cp866.size() * 2);
-    for (char c : cp866) out += to_local_[static_cast<unsigned char>(c)];
+    for (char c : cp866)
+        out += to_local_[static_cast<unsigned char>(c)];
     return out;
 }
 

@@ -11,7 +11,9 @@ struct JoinFlags {
 };
 
 // A flag counts as set only when it holds exactly 1.
-constexpr bool is_set(std::uint16_t flag) { return flag == 1; }
+constexpr bool is_set(std::uint16_t flag) {
+    return flag == 1;
+}
 
 // Start of every line: GlueNext becomes GlueThis and is cleared.
 // GlueThis is only ever set here, never cleared.

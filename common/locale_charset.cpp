@@ -12,7 +12,9 @@ std::string locale_charset() {
     return cs;
 }
 
-bool charset_is_utf8(const std::string& cs) { return cs == "UTF-8" || cs == "utf8"; }
+bool charset_is_utf8(const std::string& cs) {
+    return cs == "UTF-8" || cs == "utf8";
+}
 
 bool charset_is_cp866(const std::string& cs) {
     return cs == "CP866" || cs == "IBM866" || cs == "866";

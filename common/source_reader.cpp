@@ -75,9 +75,13 @@ bool SourceReader::ensure_byte() {
     }
 }
 
-bool SourceReader::at_end() { return !ensure_byte() || buf_[pos_] == kCtrlZ; }
+bool SourceReader::at_end() {
+    return !ensure_byte() || buf_[pos_] == kCtrlZ;
+}
 
-int SourceReader::peek() { return ensure_byte() ? static_cast<unsigned char>(buf_[pos_]) : -1; }
+int SourceReader::peek() {
+    return ensure_byte() ? static_cast<unsigned char>(buf_[pos_]) : -1;
+}
 
 int SourceReader::get() {
     return ensure_byte() ? static_cast<unsigned char>(buf_[pos_++]) : -1;
@@ -131,8 +135,8 @@ Line SourceReader::read_screen_line() {
         if (!ensure_byte()) return copied ? Line(line_) : Line();
         const char* begin = buf_.get() + pos_;
         const char* end = buf_.get() + end_;
-        const char* cr =
-            static_cast<const char*>(std::memchr(begin, kCR, static_cast<std::size_t>(end - begin)));
+        const char* cr = static_cast<const char*>(
+            std::memchr(begin, kCR, static_cast<std::size_t>(end - begin)));
         const char* limit = cr ? cr : end;
         const char* cz = static_cast<const char*>(
             std::memchr(begin, kCtrlZ, static_cast<std::size_t>(limit - begin)));

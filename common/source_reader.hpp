@@ -51,6 +51,8 @@ class SourceReader {
     // Byte access for the console dialogue; -1 at the end of the input.
     int peek();
     int get();
+    // A CR was just taken as a line end: an LF right behind it belongs to it.
+    void skip_lf_after_cr() { skip_lf_ = true; }
 
   private:
     bool fill();        // false at the end of the input or on an error

@@ -14,9 +14,12 @@ std::size_t trailing_utf8_length(std::string_view s) {
     if (cont == 0 || cont == s.size()) return 0;
     const auto lead = static_cast<unsigned char>(s[s.size() - 1 - cont]);
     std::size_t want = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) want = 1;
-    else if (lead >= 0xE0 && lead <= 0xEF) want = 2;
-    else if (lead >= 0xF0 && lead <= 0xF4) want = 3;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        want = 1;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        want = 2;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        want = 3;
     if (want != cont) return 0;
     const auto second = static_cast<unsigned char>(s[s.size() - cont]);
     // Overlong forms, surrogates and code points above U+10FFFF are not valid.

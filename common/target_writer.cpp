@@ -69,7 +69,9 @@ void TargetWriter::put(const char* p, std::size_t n) {
     }
 }
 
-void TargetWriter::write(std::string_view bytes) { put(bytes.data(), bytes.size()); }
+void TargetWriter::write(std::string_view bytes) {
+    put(bytes.data(), bytes.size());
+}
 
 void TargetWriter::write(const Piece& piece) {
     if (piece.line_end_before) put("\r\n", 2);

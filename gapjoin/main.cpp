@@ -18,9 +18,8 @@ constexpr join::ToolInfo kTool{
 } // namespace
 
 int main(int argc, char** argv) {
-    return join::run_line_console(
-        argc, argv, kTool, false,
-        [](join::Line line, std::uint16_t, join::JoinFlags& flags) {
-            return join::gap_rule(line, flags);
-        });
+    return join::run_line_console(argc, argv, kTool, false,
+                                  [](join::Line line, std::uint16_t, join::JoinFlags& flags) {
+                                      return join::gap_rule(line, flags);
+                                  });
 }

@@ -7,7 +7,9 @@ namespace {
 
 volatile std::sig_atomic_t g_pressed = 0;
 
-void note_break(int) { g_pressed = 1; }
+void note_break(int) {
+    g_pressed = 1;
+}
 
 } // namespace
 
@@ -19,6 +21,8 @@ void install_break_key() {
     sigaction(SIGINT, &sa, nullptr);
 }
 
-bool break_pressed() { return g_pressed != 0; }
+bool break_pressed() {
+    return g_pressed != 0;
+}
 
 } // namespace join

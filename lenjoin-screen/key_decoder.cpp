@@ -3,8 +3,12 @@
 namespace join {
 namespace {
 
-Key control(std::uint8_t b) { return {Key::Kind::Control, b}; }
-Key character(std::uint8_t b) { return {Key::Kind::Character, b}; }
+Key control(std::uint8_t b) {
+    return {Key::Kind::Control, b};
+}
+Key character(std::uint8_t b) {
+    return {Key::Kind::Character, b};
+}
 
 } // namespace
 
@@ -18,16 +22,22 @@ Key KeyDecoder::escape_alone() {
 
 std::optional<Key> KeyDecoder::feed(unsigned char b) {
     switch (state_) {
-    case State::Ground: return ground(b);
+    case State::Ground:
+        return ground(b);
     case State::Escape:
-        if (b == '[') state_ = State::Csi;
-        else if (b == 'O') state_ = State::Ss3;
-        else state_ = State::Ground; // Alt with a key: no character of its own
+        if (b == '[')
+            state_ = State::Csi;
+        else if (b == 'O')
+            state_ = State::Ss3;
+        else
+            state_ = State::Ground; // Alt with a key: no character of its own
         return std::nullopt;
     case State::Csi:
         if (b < 0x20 || b > 0x3F) state_ = State::Ground; // the final byte ends it
         return std::nullopt;
-    case State::Ss3: state_ = State::Ground; return std::nullopt;
+    case State::Ss3:
+        state_ = State::Ground;
+        return std::nullopt;
     case State::Multibyte:
         if ((b & 0xC0u) != 0x80u) {
             state_ = State::Ground;
@@ -55,7 +65,10 @@ std::optional<Key> KeyDecoder::ground(unsigned char b) {
     if (b < 0x20) return control(b);
     if (b < 0x80 || charset_.identity()) return character(b);
     if (utf8_) {
-        want_ = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        want_ = b >= 0xC2 && b <= 0xDF   ? 2
+                : b >= 0xE0 && b <= 0xEF ? 3
+                : b >= 0xF0 && b <= 0xF4 ? 4
+                                         : 0;
         if (want_ == 0) return std::nullopt;
         pending_.assign(1, static_cast<char>(b));
         state_ = State::Multibyte;

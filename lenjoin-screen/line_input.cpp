@@ -21,26 +21,36 @@ std::string LineInput::read(const NextKey& next_key, const Echo& echo) {
         if (key.kind == Key::Kind::Interrupted) continue;
         if (key.kind == Key::Kind::Character) {
             if (length >= kMaxLength) continue;
-            if (length < left_.size()) left_[length] = static_cast<char>(key.byte);
-            else left_ += static_cast<char>(key.byte);
+            if (length < left_.size())
+                left_[length] = static_cast<char>(key.byte);
+            else
+                left_ += static_cast<char>(key.byte);
             ++length;
             echo(std::string_view(&left_[length - 1], 1));
             continue;
         }
         switch (key.byte) {
         case kKeyBackspace:
-        case 19: take_off(); break;
+        case 19:
+            take_off();
+            break;
         case kKeyEsc:
         case 1:
-            while (length > 0) take_off();
+            while (length > 0)
+                take_off();
             break;
-        case 4: take_back(); break;
+        case 4:
+            take_back();
+            break;
         case 6:
             while (take_back()) {
             }
             break;
-        case kKeyEnter: echo("\r\n"); return left_.substr(0, length);
-        default: break; // other control keys are ignored
+        case kKeyEnter:
+            echo("\r\n");
+            return left_.substr(0, length);
+        default:
+            break; // other control keys are ignored
         }
     }
     echo("\r\n");

@@ -25,7 +25,8 @@ ScreenModel make_model(const Terminal& t) {
 }
 
 bool same_terminal(int fd, int tty) {
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return isatty(fd) && fstat(fd, &a) == 0 && fstat(tty, &b) == 0 && a.st_rdev == b.st_rdev;
 }
 
@@ -74,7 +75,9 @@ void Screen::clear() {
     if (mirror_) mirror_->sync_if_due(model_);
 }
 
-void Screen::move_to(int column, int row) { model_.move_to(column, row); }
+void Screen::move_to(int column, int row) {
+    model_.move_to(column, row);
+}
 
 void Screen::write(std::string_view cp866) {
     act_on_break();
@@ -87,8 +90,8 @@ std::optional<unsigned char> Screen::next_byte(bool waiting_for_sequence) {
     if (terminal_.is_open()) {
         for (;;) {
             act_on_break();
-            const int n = terminal_.read(in_buf_, sizeof in_buf_,
-                                         waiting_for_sequence ? kEscapeWaitMs : -1);
+            const int n =
+                terminal_.read(in_buf_, sizeof in_buf_, waiting_for_sequence ? kEscapeWaitMs : -1);
             if (n > 0) {
                 in_len_ = n;
                 in_pos_ = 1;
@@ -111,6 +114,8 @@ std::optional<unsigned char> Screen::next_byte(bool waiting_for_sequence) {
         ended_input_ = true;
         return std::nullopt;
     }
+    // Enter as CR LF is one key; the LF must not be left for a source read from here.
+    if (c == '\r') console_in_.skip_lf_after_cr();
     return static_cast<unsigned char>(c);
 }
 

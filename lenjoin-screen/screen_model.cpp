@@ -34,12 +34,18 @@ void ScreenModel::line_feed() {
 void ScreenModel::write(std::string_view bytes) {
     for (char ch : bytes) {
         switch (ch) {
-        case '\r': col_ = 0; break;
-        case '\n': line_feed(); break;
+        case '\r':
+            col_ = 0;
+            break;
+        case '\n':
+            line_feed();
+            break;
         case '\b':
             if (col_ > 0) --col_;
             break;
-        case '\a': ++bells_; break;
+        case '\a':
+            ++bells_;
+            break;
         default:
             cells_[index(col_, row_)] = static_cast<std::uint8_t>(ch);
             if (++col_ == columns_) {

@@ -15,10 +15,14 @@ std::optional<std::int32_t> parse_screen_number(std::string_view t) {
         std::uint64_t v = 0;
         for (char c : t) {
             int d;
-            if (c >= '0' && c <= '9') d = c - '0';
-            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else return std::nullopt;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            else
+                return std::nullopt;
             v = (v << 4) | static_cast<std::uint64_t>(d);
             if (v > 0xFFFFFFFFu) return std::nullopt;
         }

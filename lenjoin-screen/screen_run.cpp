@@ -33,7 +33,8 @@ void ScreenRun::ask_limit() {
     for (;;) {
         const std::string typed = read_typed_line();
         std::size_t p = 0;
-        while (p < typed.size() && static_cast<unsigned char>(typed[p]) <= 0x20) ++p;
+        while (p < typed.size() && static_cast<unsigned char>(typed[p]) <= 0x20)
+            ++p;
         if (p == typed.size()) {
             if (input_ended_) return; // no answer before the end of input: 0
             continue;                 // Enter alone: wait for another line
@@ -97,8 +98,8 @@ void ScreenRun::finish() {
 void ScreenRun::fail(ScreenSite site, int error) {
     const int number = screen_failure_number(error);
     char report[64];
-    const int n = std::snprintf(report, sizeof report, "Runtime error %03d at 0000:%04X.\r\n", number,
-                                static_cast<unsigned>(code_offset(site)));
+    const int n = std::snprintf(report, sizeof report, "Runtime error %03d at 0000:%04X.\r\n",
+                                number, static_cast<unsigned>(code_offset(site)));
     const std::string_view text(report, static_cast<std::size_t>(n));
     if (screen_ && screen_->output_is_terminal()) {
         screen_->model().write(text); // at the cursor, so the model stays true

@@ -68,7 +68,9 @@ void Terminal::enter_key_mode() {
     tcsetattr(fd_, TCSAFLUSH, &t);
 }
 
-void Terminal::restore() { restore_modes(); }
+void Terminal::restore() {
+    restore_modes();
+}
 
 void Terminal::write(std::string_view bytes) {
     // A terminal that has gone away is not an error of the run: the model stays true.

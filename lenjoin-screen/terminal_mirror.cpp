@@ -52,11 +52,14 @@ void TerminalMirror::sync(const ScreenModel& model) {
         for (int col = first; col <= last; ++col) {
             const std::uint8_t b = model.cell(col + 1, row);
             shown_[base + static_cast<std::size_t>(col)] = b;
-            if (b < 0x20) out_ += ' '; // control bytes have no glyph here
-            else out_ += charset_.local(b);
+            if (b < 0x20)
+                out_ += ' '; // control bytes have no glyph here
+            else
+                out_ += charset_.local(b);
         }
     }
-    for (; bells_ != model.bells(); ++bells_) out_ += '\a';
+    for (; bells_ != model.bells(); ++bells_)
+        out_ += '\a';
     append_move(out_, model.cursor_column(), model.cursor_row());
     shown_version_ = model.version();
     send(out_);

@@ -5,7 +5,9 @@
 namespace join {
 namespace {
 
-bool is_sentence_mark(char c) { return c == '.' || c == '!' || c == '?'; }
+bool is_sentence_mark(char c) {
+    return c == '.' || c == '!' || c == '?';
+}
 
 // The separator blank, unless GlueThis asks for none; either way the line
 // leaves GlueThis clear.

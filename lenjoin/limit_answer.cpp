@@ -53,13 +53,15 @@ std::optional<std::int32_t> parse_console_number(std::string_view t) {
 LimitAnswer read_limit_answer(SourceReader& in) {
     LimitAnswer answer;
     int c;
-    while ((c = in.peek()) >= 0 && c <= 0x20 && c != kCtrlZ) in.get();
+    while ((c = in.peek()) >= 0 && c <= 0x20 && c != kCtrlZ)
+        in.get();
     if (c < 0 || c == kCtrlZ) {
         answer.error = in.take_error();
         return answer;
     }
     std::string token;
-    while ((c = in.peek()) > 0x20 && token.size() < 32) token += static_cast<char>(in.get());
+    while ((c = in.peek()) > 0x20 && token.size() < 32)
+        token += static_cast<char>(in.get());
     while ((c = in.get()) >= 0 && c != kLF) {
     }
     if (const int e = in.take_error()) {
@@ -67,8 +69,10 @@ LimitAnswer read_limit_answer(SourceReader& in) {
         return answer;
     }
     const auto value = parse_console_number(token);
-    if (!value) answer.error = kInvalidNumber;
-    else answer.limit = low_16_bits(*value);
+    if (!value)
+        answer.error = kInvalidNumber;
+    else
+        answer.limit = low_16_bits(*value);
     return answer;
 }
 

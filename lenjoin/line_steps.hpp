@@ -10,7 +10,8 @@ namespace join {
 // blanks only becomes empty.
 constexpr Line trim_leading_blanks(Line line) {
     std::size_t p = 0;
-    while (p < line.size() && line[p] == kBlank) ++p;
+    while (p < line.size() && line[p] == kBlank)
+        ++p;
     return line.substr(p);
 }
 

@@ -36,13 +36,14 @@ TEST(LengthRule, EdgeCaseTable) {
         {0, "a / (empty) / b.", "·a··b.¶"},
         {10, "···Hello·wor- / ld·and·all / Bye. / (empty) / Next·one",
          "·Hello·world·and·all·Bye.¶¶Next·one¶"},
-        {5, "······abc", "·abc¶"},           // length measured after trimming
-        {5, "\tab / c", "·\tab¶c¶"},          // a tab is text and counts
-        {0, "", ""},                          // no lines, no output
-        {0, "x? / y! / z", "·x?¶y!¶z"},       // all three sentence marks
-        {80, "- / -", "·"},                   // a lone hyphen under glue yields nothing
+        {5, "······abc", "·abc¶"},      // length measured after trimming
+        {5, "\tab / c", "·\tab¶c¶"},    // a tab is text and counts
+        {0, "", ""},                    // no lines, no output
+        {0, "x? / y! / z", "·x?¶y!¶z"}, // all three sentence marks
+        {80, "- / -", "·"},             // a lone hyphen under glue yields nothing
     };
-    for (const auto& c : cases) EXPECT_EQ(run_length(c), bytes_of(c.target)) << c.lines;
+    for (const auto& c : cases)
+        EXPECT_EQ(run_length(c), bytes_of(c.target)) << c.lines;
 }
 
 TEST(LengthRule, DecisionTableFlags) {

@@ -12,18 +12,34 @@ TEST(ConsoleNumber, Grammar) {
         std::optional<std::int32_t> value;
     };
     const Case cases[] = {
-        {"72", 72},          {"+72", 72},          {"-1", -1},
-        {"$48", 72},         {"x48", 72},          {"X48", 72},
-        {"0x48", 72},        {"0XfF", 255},        {"$FFFFFFFF", -1},
-        {"2147483647", 2147483647},                {"-2147483648", INT32_MIN},
-        {"2147483648", std::nullopt},              {"-2147483649", std::nullopt},
-        {"$123456789", std::nullopt},              {"7x", std::nullopt},
-        {"+", std::nullopt}, {"-", std::nullopt},  {"$", std::nullopt},
-        {"0x", std::nullopt}, {"-$10", std::nullopt}, {"+0x10", std::nullopt},
-        {"1,5", std::nullopt}, {"abc", std::nullopt}, {"0", 0},
+        {"72", 72},
+        {"+72", 72},
+        {"-1", -1},
+        {"$48", 72},
+        {"x48", 72},
+        {"X48", 72},
+        {"0x48", 72},
+        {"0XfF", 255},
+        {"$FFFFFFFF", -1},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"$123456789", std::nullopt},
+        {"7x", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"-$10", std::nullopt},
+        {"+0x10", std::nullopt},
+        {"1,5", std::nullopt},
+        {"abc", std::nullopt},
+        {"0", 0},
         {"0072", 72},
     };
-    for (const auto& c : cases) EXPECT_EQ(join::parse_console_number(c.token), c.value) << c.token;
+    for (const auto& c : cases)
+        EXPECT_EQ(join::parse_console_number(c.token), c.value) << c.token;
 }
 
 TEST(ConsoleNumber, LowSixteenBits) {
@@ -45,7 +61,8 @@ std::pair<join::LimitAnswer, std::string> answer_for(const std::string& input) {
     in.attach(p[0]);
     const auto answer = join::read_limit_answer(in);
     std::string rest;
-    for (int c; (c = in.get()) >= 0;) rest += static_cast<char>(c);
+    for (int c; (c = in.get()) >= 0;)
+        rest += static_cast<char>(c);
     close(p[0]);
     return {answer, rest};
 }
@@ -65,7 +82,11 @@ TEST(LimitAnswer, ReadFromInput) {
         {"\n\n  \r\n0x48\r\nNEXT", 0, 72, "NEXT"},
         {"", 0, 0, ""},
         {"  \n ", 0, 0, ""},
-        {"\x1a" "72\n", 0, 0, "\x1a" "72\n"},
+        {"\x1a"
+         "72\n",
+         0, 0,
+         "\x1a"
+         "72\n"},
         {"65536\n", 0, 0, ""},
         {"-1", 0, 65535, ""},
         {"7x\nNEXT", join::kInvalidNumber, 0, "NEXT"},

@@ -18,7 +18,9 @@ namespace {
 const std::string kLenjoin = LENJOIN_BIN;
 const std::string kGapjoin = GAPJOIN_BIN;
 
-std::string closing() { return "\r\n" + std::string(kBanner) + "\r\n"; }
+std::string closing() {
+    return "\r\n" + std::string(kBanner) + "\r\n";
+}
 
 std::string report(const std::string& module, const std::string& message) {
     // The code address varies by check; the rest of the report is fixed.
@@ -81,10 +83,13 @@ TEST(Lenjoin, InputEndedBeforeTheAnswer) {
 TEST(Lenjoin, SourceLineEnds) {
     Files f;
     // CR LF, LF, a lone CR dropped, Ctrl-Z inside a line kept, Ctrl-Z at a line start ending it.
-    write_file(f.file("s.txt"), "a\r\nb\nc\rd\ne\x1a" "f\n\x1a" "never\n");
+    write_file(f.file("s.txt"), "a\r\nb\nc\rd\ne\x1a"
+                                "f\n\x1a"
+                                "never\n");
     const auto r = f.run(kLenjoin, {"s.txt"}, "80\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_file(f.file("s.tx~")), " a\r\nb\r\ncd\r\ne\x1a" "f\r\n");
+    EXPECT_EQ(read_file(f.file("s.tx~")), " a\r\nb\r\ncd\r\ne\x1a"
+                                          "f\r\n");
 }
 
 TEST(Lenjoin, MillionByteLineReachesTheRuleWhole) {
@@ -108,7 +113,8 @@ TEST(Lenjoin, InvalidAnswerStopsBeforeAnyFile) {
     write_file(f.file("a.txt"), "x\n");
     const auto r = f.run(kLenjoin, {"a.txt"}, "7x\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(masked(r.output), std::string(kLimitPrompt) + report("lenjoin", "Invalid numeric input"));
+    EXPECT_EQ(masked(r.output),
+              std::string(kLimitPrompt) + report("lenjoin", "Invalid numeric input"));
     EXPECT_FALSE(file_exists(f.file("a.tx~")));
 }
 
@@ -137,8 +143,8 @@ TEST(LineConsoleFailures, OpeningAndCreating) {
              chmod(f.dir.path().c_str(), 0777);
          },
          "a.txt", "File access denied", true},
-        {"source is a directory",
-         [](Files& f) { mkdir(f.file("d").c_str(), 0755); }, "d", "File access denied"},
+        {"source is a directory", [](Files& f) { mkdir(f.file("d").c_str(), 0755); }, "d",
+         "File access denied"},
     };
     for (const auto& c : cases) {
         Files f;
@@ -217,7 +223,8 @@ TEST(LineConsoleFailures, EachCheckHasItsOwnAddress) {
     const auto bad_answer = f.run(kLenjoin, {"a.txt"}, "7x\n").output;
     const auto missing = f.run(kLenjoin, {"none"}, "5\n").output;
     ASSERT_NE(bad_answer.find(" at "), std::string::npos);
-    EXPECT_NE(bad_answer.substr(bad_answer.find(" at "), 13), missing.substr(missing.find(" at "), 13));
+    EXPECT_NE(bad_answer.substr(bad_answer.find(" at "), 13),
+              missing.substr(missing.find(" at "), 13));
 }
 
 TEST(LineConsoleFailures, ClosedStandardOutput) {

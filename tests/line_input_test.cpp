@@ -15,11 +15,11 @@ namespace {
 std::deque<Key> keys_of(const std::string& s) {
     std::deque<Key> keys;
     const std::pair<const char*, Key> named[] = {
-        {"<BS>", {Key::Kind::Control, 8}},  {"<S>", {Key::Kind::Control, 19}},
-        {"<ESC>", {Key::Kind::Control, 27}}, {"<A>", {Key::Kind::Control, 1}},
-        {"<D>", {Key::Kind::Control, 4}},   {"<F>", {Key::Kind::Control, 6}},
+        {"<BS>", {Key::Kind::Control, 8}},     {"<S>", {Key::Kind::Control, 19}},
+        {"<ESC>", {Key::Kind::Control, 27}},   {"<A>", {Key::Kind::Control, 1}},
+        {"<D>", {Key::Kind::Control, 4}},      {"<F>", {Key::Kind::Control, 6}},
         {"<ENTER>", {Key::Kind::Control, 13}}, {"<Z>", {Key::Kind::Control, 26}},
-        {"<B>", {Key::Kind::Control, 2}},   {"<END>", {Key::Kind::EndOfInput, 0}},
+        {"<B>", {Key::Kind::Control, 2}},      {"<END>", {Key::Kind::EndOfInput, 0}},
     };
     for (std::size_t i = 0; i < s.size();) {
         bool found = false;
@@ -74,15 +74,15 @@ TEST(LineInput, KeyTable) {
         {"abc<ENTER>", "abc", "abc                 "},
         {"abc<BS>d<ENTER>", "abd", "abd                 "},
         {"abc<S><S><ENTER>", "a", "a                   "},
-        {"<BS>x<ENTER>", "x", "x                   "},           // nothing to take off
+        {"<BS>x<ENTER>", "x", "x                   "}, // nothing to take off
         {"abc<ESC>z<ENTER>", "z", "z                   "},
         {"abc<A><ENTER>", "", "                    "},
-        {"abc<BS><BS><D><ENTER>", "ab", "ab                  "},     // Ctrl-D takes one back
-        {"abc<ESC><F><ENTER>", "abc", "abc                 "},       // Ctrl-F takes all back
-        {"<D><F>q<ENTER>", "q", "q                   "},            // nothing left to take
-        {"a<Z><B>b<ENTER>", "ab", "ab                  "},      // other controls ignored
-        {"ab<END>", "ab", "ab                  "},                 // end of input as Enter
-        {"M Y<ENTER>", "M Y", "M Y                 "},             // blanks are kept
+        {"abc<BS><BS><D><ENTER>", "ab", "ab                  "}, // Ctrl-D takes one back
+        {"abc<ESC><F><ENTER>", "abc", "abc                 "},   // Ctrl-F takes all back
+        {"<D><F>q<ENTER>", "q", "q                   "},         // nothing left to take
+        {"a<Z><B>b<ENTER>", "ab", "ab                  "},       // other controls ignored
+        {"ab<END>", "ab", "ab                  "},               // end of input as Enter
+        {"M Y<ENTER>", "M Y", "M Y                 "},           // blanks are kept
     };
     for (const auto& c : cases) {
         const auto t = type(c.keys);

@@ -19,7 +19,8 @@ std::string piece_bytes(const join::Piece& piece);
 template <class Rule> std::string join_lines(const std::vector<std::string>& lines, Rule rule) {
     join::JoinFlags flags;
     std::string out;
-    for (const auto& l : lines) out += piece_bytes(rule(join::Line(l), flags));
+    for (const auto& l : lines)
+        out += piece_bytes(rule(join::Line(l), flags));
     return out;
 }
 

@@ -49,9 +49,11 @@ RunResult run_process(const std::vector<std::string>& argv, const RunOptions& op
         if (options.as_nobody && geteuid() == 0) {
             if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
         }
-        for (const auto& e : options.env) putenv(const_cast<char*>(e.c_str()));
+        for (const auto& e : options.env)
+            putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         execve(args[0], args.data(), environ);
         _exit(127);
@@ -81,8 +83,9 @@ RunResult run_process(const std::vector<std::string>& argv, const RunOptions& op
         for (int i = 0; i < n; ++i) {
             if (fds[i].revents == 0) continue;
             if (fds[i].fd == in_fd) {
-                const ssize_t w = write(in_fd, options.input.data() + written,
-                                        std::min<std::size_t>(65536, options.input.size() - written));
+                const ssize_t w =
+                    write(in_fd, options.input.data() + written,
+                          std::min<std::size_t>(65536, options.input.size() - written));
                 if (w > 0) written += static_cast<std::size_t>(w);
                 if (w < 0 || written == options.input.size()) {
                     close(in_fd);

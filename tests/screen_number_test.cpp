@@ -8,13 +8,25 @@ TEST(ScreenNumber, Grammar) {
         std::optional<std::int32_t> value;
     };
     const Case cases[] = {
-        {"72", 72},           {"+72", 72},          {"-1", -1},
-        {"$48", 72},          {"$ff", 255},         {"-$10", -16},
-        {"+$10", 16},         {"$FFFFFFFF", -1},    {"$100000000", std::nullopt},
-        {"2147483647", 2147483647},                 {"-2147483648", INT32_MIN},
-        {"2147483648", std::nullopt},               {"7x", std::nullopt},
-        {"x48", std::nullopt}, {"0x48", std::nullopt}, {"$", std::nullopt},
-        {"-", std::nullopt},  {"1,5", std::nullopt},
+        {"72", 72},
+        {"+72", 72},
+        {"-1", -1},
+        {"$48", 72},
+        {"$ff", 255},
+        {"-$10", -16},
+        {"+$10", 16},
+        {"$FFFFFFFF", -1},
+        {"$100000000", std::nullopt},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt},
+        {"7x", std::nullopt},
+        {"x48", std::nullopt},
+        {"0x48", std::nullopt},
+        {"$", std::nullopt},
+        {"-", std::nullopt},
+        {"1,5", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(join::parse_screen_number(c.token), c.value) << c.token;
+    for (const auto& c : cases)
+        EXPECT_EQ(join::parse_screen_number(c.token), c.value) << c.token;
 }

@@ -18,7 +18,8 @@ std::vector<std::string> read_all(const std::string& bytes, join::LineEnds ends)
     reader.open(dir.file("src"));
     EXPECT_EQ(reader.take_error(), 0);
     std::vector<std::string> lines;
-    while (!reader.at_end()) lines.emplace_back(reader.read_line());
+    while (!reader.at_end())
+        lines.emplace_back(reader.read_line());
     EXPECT_EQ(reader.take_error(), 0);
     return lines;
 }
@@ -33,7 +34,12 @@ TEST(ConsoleLineReader, LineEnds) {
     EXPECT_EQ(read_all("", con), Lines{});
     EXPECT_EQ(read_all("x\n", con), Lines{"x"});
     EXPECT_EQ(read_all("x\n\n", con), (Lines{"x", ""}));
-    EXPECT_EQ(read_all("a\x1a" "b\n\x1a" "c\n", con), Lines{"a\x1a" "b"});
+    EXPECT_EQ(read_all("a\x1a"
+                       "b\n\x1a"
+                       "c\n",
+                       con),
+              Lines{"a\x1a"
+                    "b"});
     EXPECT_EQ(read_all(std::string("a\0b\n", 4), con), Lines{std::string("a\0b", 3)});
 }
 
@@ -54,7 +60,10 @@ TEST(ScreenLineReader, LineEnds) {
     EXPECT_EQ(read_all("a\r\nb\rc", scr), (Lines{"a", "b", "c"}));
     EXPECT_EQ(read_all("a\nb\nc", scr), Lines{"a\nb\nc"});
     EXPECT_EQ(read_all("a\r\r\nb", scr), (Lines{"a", "", "b"}));
-    EXPECT_EQ(read_all("ab\x1a" "cd\r\nef", scr), Lines{"ab"});
+    EXPECT_EQ(read_all("ab\x1a"
+                       "cd\r\nef",
+                       scr),
+              Lines{"ab"});
     EXPECT_EQ(read_all("x\r\n", scr), Lines{"x"});
     const std::string long_line(300, 'L');
     EXPECT_EQ(read_all(long_line + "\r\nnext", scr), (Lines{long_line, "next"}));

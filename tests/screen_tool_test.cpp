@@ -1,0 +1,215 @@
+// The screen tools as built, in a real terminal (tmux) and with no terminal.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "run_process.hpp"
+#include "tmux_session.hpp"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string kLenjoinScreen = LENJOIN_SCREEN_BIN;
+const std::string kLimitQuestion = "Введите длину строки, меньше которой считать концом абзаца";
+const std::string kNameQuestion = "Введите имя файла";
+const std::string kBanner = "Готово: строки склеены в абзацы.";
+
+// One run of a screen tool in tmux, in a temporary directory.
+class ScreenRunInTmux {
+  public:
+    ScreenRunInTmux(const std::string& tool, const std::string& args, int columns = 80,
+                    int rows = 25, const std::string& stdin_file = "") {
+        const std::string redirect = stdin_file.empty() ? "" : " < '" + stdin_file + "'";
+        write_file(dir.file("run.sh"),
+                   "cd '" + dir.path() +
+                       "'\n"
+                       "trap : INT\nstty -g > stty.before\n'" +
+                       tool + "' " + args + redirect +
+                       "\n"
+                       "rc=$?\nstty -g > stty.after\necho $rc > exit.tmp && mv exit.tmp exit.code\n"
+                       "exec sleep 600\n");
+        session = std::make_unique<TmuxSession>(columns, rows, dir.file("run.sh"));
+    }
+    int exit_code() {
+        wait_for([&] { return file_exists(dir.file("exit.code")); });
+        return file_exists(dir.file("exit.code")) ? std::stoi(read_file(dir.file("exit.code")))
+                                                  : -1;
+    }
+    bool shows(int row, const std::string& text) {
+        return wait_for([&] {
+            return screen()[static_cast<std::size_t>(row - 1)].find(text) != std::string::npos;
+        });
+    }
+    std::vector<std::string> screen() { return session->screen(); }
+    bool modes_restored() {
+        return read_file(dir.file("stty.before")) == read_file(dir.file("stty.after"));
+    }
+
+    TempDir dir;
+    std::unique_ptr<TmuxSession> session;
+};
+
+} // namespace
+
+TEST(ScreenRun, ArgumentGivenAt80x25And80x24) {
+    for (int rows : {25, 24}) {
+        ScreenRunInTmux run(kLenjoinScreen, "BOOK.TXT", 80, rows);
+        write_file(run.dir.file("BOOK.TXT"),
+                   "  one\r\ntwo\r\nthree four five six seven\r\nend.\r\n");
+        ASSERT_TRUE(run.shows(1, kLimitQuestion)) << rows;
+        run.session->type("3");
+        run.session->keys({"Enter"});
+        EXPECT_EQ(run.exit_code(), 0) << rows;
+        const auto screen = run.screen();
+        EXPECT_EQ(screen[static_cast<std::size_t>(rows - 3)], "4") << rows;
+        EXPECT_EQ(screen[static_cast<std::size_t>(rows - 2)], kBanner) << rows;
+        EXPECT_EQ(run.session->cursor(), std::make_pair(1, rows)) << rows;
+        for (int r = 0; r < rows - 3; ++r)
+            EXPECT_EQ(screen[static_cast<std::size_t>(r)], "") << r;
+        EXPECT_EQ(read_file(run.dir.file("BOOK.TX~")),
+                  " one two three four five six seven end.\r\n");
+        EXPECT_TRUE(run.modes_restored());
+    }
+}
+
+TEST(ScreenRun, QuestionAndNameDialogueRows) {
+    ScreenRunInTmux run(kLenjoinScreen, "");
+    write_file(run.dir.file("MY BOOK.TXT"), "a\rb\r");
+    ASSERT_TRUE(run.shows(1, kLimitQuestion));
+    run.session->keys({"Enter"}); // Enter alone: the question waits on the next row
+    run.session->type("  72  40");
+    run.session->keys({"Enter"});
+    ASSERT_TRUE(run.shows(23, kNameQuestion));
+    EXPECT_EQ(run.screen()[0], kLimitQuestion);
+    EXPECT_EQ(run.screen()[1], "  72  40");
+    run.session->type("MY BOOK.TXT");
+    run.session->keys({"Enter"});
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(read_file(run.dir.file("MY BOOK.TX~")), " a\r\nb\r\n");
+}
+
+TEST(ScreenRun, EnterAloneReadsStandardInput) {
+    TempDir input;
+    write_file(input.file("in.txt"), "from\r\nstdin\r\n");
+    ScreenRunInTmux run(kLenjoinScreen, "", 80, 25, input.file("in.txt"));
+    ASSERT_TRUE(run.shows(1, kLimitQuestion));
+    run.session->type("0");
+    run.session->keys({"Enter"});
+    ASSERT_TRUE(run.shows(23, kNameQuestion));
+    run.session->keys({"Enter"});
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(read_file(run.dir.file("~")), " from stdin");
+}
+
+TEST(ScreenRun, CyrillicNameTypedInUtf8Terminal) {
+    ScreenRunInTmux run(kLenjoinScreen, "");
+    write_file(run.dir.file("книга.txt"), "x\r\n");
+    ASSERT_TRUE(run.shows(1, kLimitQuestion));
+    run.session->type("5");
+    run.session->keys({"Enter"});
+    ASSERT_TRUE(run.shows(23, kNameQuestion));
+    run.session->type("книга.txt");
+    ASSERT_TRUE(run.shows(23, "книга.txt"));
+    run.session->keys({"Enter"});
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(read_file(run.dir.file("книга.tx~")), " x\r\n");
+}
+
+TEST(ScreenRun, FailureReportsOnTheScreen) {
+    struct Case {
+        std::string args, answer, report;
+        int code;
+        std::string must_not_exist;
+    };
+    const Case cases[] = {
+        {"a.txt", "7x", "Runtime error 106 at 0000:", 106, "a.tx~"},
+        {"none.txt", "5", "Runtime error 002 at 0000:", 2, "none.tx~"},
+    };
+    for (const auto& c : cases) {
+        ScreenRunInTmux run(kLenjoinScreen, c.args);
+        write_file(run.dir.file("a.txt"), "x\r\n");
+        ASSERT_TRUE(run.shows(1, kLimitQuestion));
+        run.session->type(c.answer);
+        run.session->keys({"Enter"});
+        EXPECT_EQ(run.exit_code(), c.code) << c.args;
+        const auto screen = run.screen();
+        const bool reported =
+            std::any_of(screen.begin(), screen.end(),
+                        [&](const std::string& row) { return row.rfind(c.report, 0) == 0; });
+        EXPECT_TRUE(reported) << c.args;
+        EXPECT_FALSE(file_exists(run.dir.file(c.must_not_exist))) << c.args;
+        EXPECT_TRUE(run.modes_restored());
+    }
+}
+
+TEST(ScreenRun, BreakKeyDuringASlowSource) {
+    ScreenRunInTmux run(kLenjoinScreen, "slow.txt");
+    ASSERT_EQ(mkfifo(run.dir.file("slow.txt").c_str(), 0644), 0);
+    const pid_t feeder = fork();
+    if (feeder == 0) {
+        signal(SIGPIPE, SIG_IGN);
+        const int fd = open(run.dir.file("slow.txt").c_str(), O_WRONLY);
+        for (int i = 0; i < 1000 && fd >= 0; ++i) {
+            if (write(fd, "line\r\n", 6) != 6) break;
+            usleep(20000);
+        }
+        _exit(0);
+    }
+    ASSERT_TRUE(run.shows(1, kLimitQuestion));
+    run.session->type("5");
+    run.session->keys({"Enter"});
+    ASSERT_TRUE(wait_for([&] { return !run.screen()[24].empty(); })); // counting
+    run.session->keys({"C-c"});
+    EXPECT_EQ(run.exit_code(), 255);
+    const auto screen = run.screen();
+    EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const std::string& row) {
+        return row.find("^C") != std::string::npos;
+    }));
+    EXPECT_TRUE(run.modes_restored());
+    kill(feeder, SIGKILL);
+    waitpid(feeder, nullptr, 0);
+}
+
+TEST(ScreenRun, TerminateSignalRestoresTheTerminal) {
+    ScreenRunInTmux run(kLenjoinScreen, "a.txt");
+    ASSERT_TRUE(run.shows(1, kLimitQuestion));
+    // The tool is the only child of the pane's shell.
+    const std::string children =
+        read_file("/proc/" + std::to_string(run.session->pane_pid()) + "/task/" +
+                  std::to_string(run.session->pane_pid()) + "/children");
+    ASSERT_FALSE(children.empty());
+    kill(std::stoi(children), SIGTERM);
+    EXPECT_EQ(run.exit_code(), 128 + SIGTERM);
+    EXPECT_TRUE(run.modes_restored());
+}
+
+TEST(ScreenRun, NoTerminalWithTheAnswerPipedIn) {
+    TempDir dir;
+    write_file(dir.file("BOOK.TXT"), "abc\r\ndef.\rghi\nstill ghi\r\x1a"
+                                     "never");
+    RunOptions options;
+    options.cwd = dir.path();
+    options.input = "60\n";
+    const auto r = run_process({"/usr/bin/setsid", "-w", kLenjoinScreen, "BOOK.TXT"}, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(read_file(dir.file("BOOK.TX~")), " abc\r\ndef.\r\nghi\nstill ghi\r\n");
+
+    // The typed name and the source from the rest of standard input.
+    options.input = "5\r\n\r\nfrom stdin\r\n";
+    EXPECT_EQ(run_process({"/usr/bin/setsid", "-w", kLenjoinScreen}, options).status, 0);
+    EXPECT_EQ(read_file(dir.file("~")), " from stdin");
+
+    // The end of input before any answer gives 0; a missing source reports to stdout.
+    options.input = "";
+    const auto missing = run_process({"/usr/bin/setsid", "-w", kLenjoinScreen, "none"}, options);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.output.substr(0, 26), "Runtime error 002 at 0000:");
+    EXPECT_EQ(missing.output.substr(missing.output.size() - 3), ".\r\n");
+}
