@@ -65,7 +65,7 @@ void Terminal::enter_key_mode() {
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
     g_modes_changed = 1;
-    tcsetattr(fd_, TCSAFLUSH, &t);
+    tcsetattr(fd_, TCSANOW, &t); // keys typed ahead are kept
 }
 
 void Terminal::restore() {

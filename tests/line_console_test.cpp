@@ -7,6 +7,7 @@
 
 #include "cp866_texts.hpp"
 #include "run_process.hpp"
+#include "tmux_session.hpp"
 
 using namespace testing_support;
 using join::cp866::kBanner;
@@ -266,4 +267,38 @@ TEST(LineConsole, HelpAndVersionTouchNoFile) {
         EXPECT_EQ(std::count(version.output.begin(), version.output.end(), '\n'), 1);
     }
     EXPECT_FALSE(file_exists(f.file("--hel~")));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(LineConsoleFailures, LineTooLongToHold) {
+    if (kAddressSanitizer) GTEST_SKIP() << "an address-space limit starves the sanitizer itself";
+    Files f;
+    write_file(f.file("huge.txt"), "before\n" + std::string(200u << 20, 'h') + "\n");
+    RunOptions options;
+    options.address_space_limit = 128l << 20;
+    const auto r = f.run(kGapjoin, {"huge.txt"}, "", options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(masked(r.output),
+              "Exception EOutOfMemory in module gapjoin at ########.\nOut of memory.\r\n");
+}
+
+TEST(LineConsole, PromptsShowInTheTerminalCharacterSet) {
+    Files f;
+    write_file(f.file("a.txt"), "x\n");
+    write_file(f.file("run.sh"), "cd '" + f.dir.path() + "'\n'" + kLenjoin +
+                                     "' a.txt\necho $? > exit.code\nexec sleep 600\n");
+    TmuxSession tty(80, 25, f.file("run.sh"));
+    ASSERT_TRUE(wait_for([&] {
+        return tty.screen()[0] == "Введите длину строки, меньше которой считать концом абзаца";
+    }));
+    tty.type("5");
+    tty.keys({"Enter"});
+    ASSERT_TRUE(wait_for([&] { return file_exists(f.file("exit.code")); }));
+    EXPECT_EQ(tty.screen()[2], "Готово: строки склеены в абзацы.");
+    EXPECT_EQ(read_file(f.file("a.tx~")), " x\r\n"); // the file keeps its CP866 bytes
 }

@@ -213,3 +213,106 @@ TEST(ScreenRun, NoTerminalWithTheAnswerPipedIn) {
     EXPECT_EQ(missing.output.substr(0, 26), "Runtime error 002 at 0000:");
     EXPECT_EQ(missing.output.substr(missing.output.size() - 3), ".\r\n");
 }
+
+namespace {
+
+const std::string kIndjoinScreen = INDJOIN_SCREEN_BIN;
+const std::string kGapjoinScreen = GAPJOIN_SCREEN_BIN;
+
+std::string twelve_lines() {
+    std::string s;
+    for (int i = 1; i <= 12; ++i)
+        s += (i % 4 == 1 ? "  Para " : "line ") + std::to_string(i) + "\r\n";
+    return s;
+}
+
+} // namespace
+
+TEST(IndjoinScreen, TwelveLinesBannerBehindTheCount) {
+    ScreenRunInTmux run(kIndjoinScreen, "t.txt");
+    write_file(run.dir.file("t.txt"), twelve_lines());
+    EXPECT_EQ(run.exit_code(), 0);
+    const auto screen = run.screen();
+    EXPECT_EQ(screen[23], "12" + kBanner);
+    EXPECT_EQ(screen[24], "");
+    for (int r = 0; r < 23; ++r)
+        EXPECT_EQ(screen[static_cast<std::size_t>(r)], "") << r;
+    EXPECT_EQ(run.session->cursor(), std::make_pair(1, 25));
+    EXPECT_EQ(read_file(run.dir.file("t.tx~")),
+              "\r\nPara 1 line 2 line 3 line 4\r\nPara 5 line 6 line 7 line 8"
+              "\r\nPara 9 line 10 line 11 line 12");
+}
+
+TEST(GapjoinScreen, TwelveLinesAndNoQuestion) {
+    ScreenRunInTmux run(kGapjoinScreen, "t.txt");
+    std::string src;
+    for (int i = 1; i <= 12; ++i)
+        src += i % 4 == 0 ? std::string("\r\n") : "w" + std::to_string(i) + "\r\n";
+    write_file(run.dir.file("t.txt"), src);
+    EXPECT_EQ(run.exit_code(), 0);
+    const auto screen = run.screen();
+    EXPECT_EQ(screen[22], "12");
+    EXPECT_EQ(screen[23], kBanner);
+    for (int r = 0; r < 22; ++r)
+        EXPECT_EQ(screen[static_cast<std::size_t>(r)], "") << r;
+    EXPECT_EQ(run.session->cursor(), std::make_pair(1, 25));
+    EXPECT_EQ(read_file(run.dir.file("t.tx~")), " w1 w2 w3\r\nw5 w6 w7\r\nw9 w10 w11\r\n");
+}
+
+TEST(ScreenTools, EmptySourceWhereTheBannerLands) {
+    struct Case {
+        std::string tool;
+        bool typed;
+        int banner_row;
+        int cursor_row;
+    };
+    const Case cases[] = {
+        {kIndjoinScreen, false, 23, 24}, // banner where the name dialogue left the cursor
+        {kIndjoinScreen, true, 24, 25},
+        {kGapjoinScreen, false, 24, 25}, // a line end first; nothing scrolls
+        {kGapjoinScreen, true, 24, 25},  // written on row 25, then scrolled up
+    };
+    for (const auto& c : cases) {
+        ScreenRunInTmux run(c.tool, c.typed ? "" : "e.txt");
+        write_file(run.dir.file("e.txt"), "");
+        if (c.typed) {
+            ASSERT_TRUE(run.shows(23, kNameQuestion));
+            run.session->type("e.txt");
+            run.session->keys({"Enter"});
+        }
+        EXPECT_EQ(run.exit_code(), 0) << c.tool << c.typed;
+        const auto screen = run.screen();
+        EXPECT_EQ(screen[static_cast<std::size_t>(c.banner_row - 1)], kBanner) << c.tool << c.typed;
+        EXPECT_EQ(run.session->cursor(), std::make_pair(1, c.cursor_row)) << c.tool << c.typed;
+        EXPECT_EQ(screen[0], "") << c.tool << c.typed; // no question on row 1
+        EXPECT_EQ(read_file(run.dir.file("e.tx~")), "") << c.tool << c.typed;
+    }
+}
+
+TEST(ScreenTools, MoreThan65535LinesEndNormally) {
+    TempDir dir;
+    std::string src;
+    for (int i = 0; i < 70000; ++i)
+        src += "x\r\n";
+    write_file(dir.file("many.txt"), src);
+    for (const auto& tool : {kIndjoinScreen, kGapjoinScreen}) {
+        RunOptions options;
+        options.cwd = dir.path();
+        const auto r = run_process({"/usr/bin/setsid", "-w", tool, "many.txt"}, options);
+        EXPECT_EQ(r.status, 0) << tool;
+        EXPECT_EQ(read_file(dir.file("many.tx~")).size(), 140000u) << tool;
+    }
+}
+
+TEST(ScreenRun, CountGoesOnFromZeroLeavingLongerDigits) {
+    ScreenRunInTmux run(kLenjoinScreen, "many.txt");
+    std::string src;
+    for (int i = 0; i < 65540; ++i)
+        src += "x\r";
+    write_file(run.dir.file("many.txt"), src);
+    ASSERT_TRUE(run.shows(1, kLimitQuestion));
+    run.session->type("5");
+    run.session->keys({"Enter"});
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(run.screen()[22], "45535"); // 4 written over the 65535 shown before
+}
