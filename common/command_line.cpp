@@ -16,10 +16,38 @@ std::string argument_one(int argc, char** argv) {
     return {};
 }
 
+std::string usage_text(const ToolInfo& tool) {
+    const std::string name = tool.name;
+    std::string t = "Usage: " + name + " [FILE]\n\n";
+    t += "Joins the hard-wrapped lines of a CP866 text file into one line per paragraph";
+    t += tool.text_screen ? ",\non a full text screen with a running line count.\n" : ".\n";
+    t += std::string(tool.rule) + "\n\n";
+    t += "FILE    the source; the result goes to FILE with its last character\n"
+         "        replaced by '~' (BOOK.TXT gives BOOK.TX~).\n\n";
+    if (tool.asks_limit) {
+        t += "The tool first asks for the length limit (\"72\", or hex as \"$48\"";
+        t += tool.text_screen ? ").\n" : ", \"0x48\").\n";
+    }
+    t += "Without FILE it asks for the name; an empty name reads standard input\n"
+         "and writes the file '~'.\n";
+    if (tool.text_screen)
+        t += "Without a terminal the answers are read from standard input:\n"
+             "  echo 60 | setsid " +
+             name + " BOOK.TXT\n";
+    else if (tool.asks_limit)
+        t += "Answers can be piped in:  echo 60 | " + name + " BOOK.TXT\n";
+    t += "\nExit status: 0 after a complete run, ";
+    t += tool.text_screen ? "the failure number after a failure\n(2 no such file, 5 access "
+                            "denied, 101 disk full ...), 255 after Ctrl-C.\n"
+                          : "1 after a failure.\n";
+    t += "\nSee man " + name + " for the whole story.\n";
+    return t;
+}
+
 bool answer_info_request(const std::string& arg1, const ToolInfo& tool) {
     std::string text;
     if (arg1 == "--help") {
-        text = tool.usage;
+        text = usage_text(tool);
     } else if (arg1 == "--version") {
         text = std::string(tool.name) + " " + JOIN_VERSION + "\n";
     } else {

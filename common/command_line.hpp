@@ -9,9 +9,14 @@ namespace join {
 std::string argument_one(int argc, char** argv);
 
 struct ToolInfo {
-    const char* name;  // the program's file name
-    const char* usage; // the --help text
+    const char* name; // the program's file name
+    const char* rule; // one sentence: how the tool tells a paragraph
+    bool asks_limit;  // asks for the ParagraphLimit
+    bool text_screen; // runs on the full text screen
 };
+
+// The --help text: usage, argument 1, the questions, exit codes, the manual.
+std::string usage_text(const ToolInfo& tool);
 
 // Handles an argument 1 of exactly --help or --version: prints to standard
 // output and returns true. A file of either name is reached as ./--help.

@@ -55,7 +55,7 @@ bool ScreenRun::start(int argc, char** argv) {
 
     screen_ = std::make_unique<Screen>(console_in_);
     screen_->clear();
-    if (tool_.asks_limit) ask_limit();
+    if (tool_.info.asks_limit) ask_limit(); // on row 1
     screen_->move_to(1, screen_->name_row());
     if (source_name.empty()) {
         screen_->write(cp866::kNamePrompt);

@@ -20,7 +20,6 @@ namespace join {
 
 struct ScreenTool {
     ToolInfo info;
-    bool asks_limit = false;          // the ParagraphLimit question on row 1
     int pause_ms = 700;               // the pause before the exit
     bool banner_behind_count = false; // no line end in front of the banner
 };

@@ -26,8 +26,7 @@ std::string module_name(const char* fallback) {
 
 } // namespace
 
-LineConsoleRun::LineConsoleRun(const ToolInfo& tool, bool asks_limit)
-    : tool_(tool), asks_limit_(asks_limit) {
+LineConsoleRun::LineConsoleRun(const ToolInfo& tool) : tool_(tool) {
     // A closed pipe or a file-size limit must fail the write, not kill the process.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
@@ -45,7 +44,7 @@ bool LineConsoleRun::start(int argc, char** argv) {
         check(CheckSite::NameRead, console_in_.take_error());
         source_name.assign(typed);
     }
-    if (asks_limit_) {
+    if (tool_.asks_limit) {
         out_.write(cp866::kLimitPrompt);
         check(CheckSite::LimitPrompt, out_.take_error());
         const LimitAnswer answer = read_limit_answer(console_in_);

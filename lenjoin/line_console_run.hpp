@@ -18,7 +18,7 @@ namespace join {
 
 class LineConsoleRun {
   public:
-    LineConsoleRun(const ToolInfo& tool, bool asks_limit);
+    explicit LineConsoleRun(const ToolInfo& tool);
 
     // The dialogue and the opening of both files. False when argument 1
     // asked for --help or --version, which has been answered.
@@ -38,7 +38,6 @@ class LineConsoleRun {
 
   private:
     ToolInfo tool_;
-    bool asks_limit_;
     std::uint16_t limit_ = 0;
     ConsoleOut out_;
     SourceReader console_in_{LineEnds::LineConsole};
@@ -48,9 +47,8 @@ class LineConsoleRun {
 };
 
 // Runs the whole tool; `rule(line, limit, flags)` gives the piece of a line.
-template <class Rule>
-int run_line_console(int argc, char** argv, const ToolInfo& tool, bool asks_limit, Rule rule) {
-    LineConsoleRun run(tool, asks_limit);
+template <class Rule> int run_line_console(int argc, char** argv, const ToolInfo& tool, Rule rule) {
+    LineConsoleRun run(tool);
     try {
         if (!run.start(argc, argv)) return 0;
         SourceReader& source = run.source();

@@ -34,8 +34,11 @@ class ScreenRunInTmux {
                        "\n"
                        "rc=$?\nstty -g > stty.after\necho $rc > exit.tmp && mv exit.tmp exit.code\n"
                        "exec sleep 600\n");
-        session = std::make_unique<TmuxSession>(columns, rows, dir.file("run.sh"));
+        columns_ = columns;
+        rows_ = rows;
     }
+    // Starts the tool, once the test has laid out its files.
+    void start() { session = std::make_unique<TmuxSession>(columns_, rows_, dir.file("run.sh")); }
     int exit_code() {
         wait_for([&] { return file_exists(dir.file("exit.code")); });
         return file_exists(dir.file("exit.code")) ? std::stoi(read_file(dir.file("exit.code")))
@@ -53,6 +56,10 @@ class ScreenRunInTmux {
 
     TempDir dir;
     std::unique_ptr<TmuxSession> session;
+
+  private:
+    int columns_ = 80;
+    int rows_ = 25;
 };
 
 } // namespace
@@ -62,6 +69,7 @@ TEST(ScreenRun, ArgumentGivenAt80x25And80x24) {
         ScreenRunInTmux run(kLenjoinScreen, "BOOK.TXT", 80, rows);
         write_file(run.dir.file("BOOK.TXT"),
                    "  one\r\ntwo\r\nthree four five six seven\r\nend.\r\n");
+        run.start();
         ASSERT_TRUE(run.shows(1, kLimitQuestion)) << rows;
         run.session->type("3");
         run.session->keys({"Enter"});
@@ -81,6 +89,7 @@ TEST(ScreenRun, ArgumentGivenAt80x25And80x24) {
 TEST(ScreenRun, QuestionAndNameDialogueRows) {
     ScreenRunInTmux run(kLenjoinScreen, "");
     write_file(run.dir.file("MY BOOK.TXT"), "a\rb\r");
+    run.start();
     ASSERT_TRUE(run.shows(1, kLimitQuestion));
     run.session->keys({"Enter"}); // Enter alone: the question waits on the next row
     run.session->type("  72  40");
@@ -98,6 +107,7 @@ TEST(ScreenRun, EnterAloneReadsStandardInput) {
     TempDir input;
     write_file(input.file("in.txt"), "from\r\nstdin\r\n");
     ScreenRunInTmux run(kLenjoinScreen, "", 80, 25, input.file("in.txt"));
+    run.start();
     ASSERT_TRUE(run.shows(1, kLimitQuestion));
     run.session->type("0");
     run.session->keys({"Enter"});
@@ -110,6 +120,7 @@ TEST(ScreenRun, EnterAloneReadsStandardInput) {
 TEST(ScreenRun, CyrillicNameTypedInUtf8Terminal) {
     ScreenRunInTmux run(kLenjoinScreen, "");
     write_file(run.dir.file("книга.txt"), "x\r\n");
+    run.start();
     ASSERT_TRUE(run.shows(1, kLimitQuestion));
     run.session->type("5");
     run.session->keys({"Enter"});
@@ -134,6 +145,7 @@ TEST(ScreenRun, FailureReportsOnTheScreen) {
     for (const auto& c : cases) {
         ScreenRunInTmux run(kLenjoinScreen, c.args);
         write_file(run.dir.file("a.txt"), "x\r\n");
+        run.start();
         ASSERT_TRUE(run.shows(1, kLimitQuestion));
         run.session->type(c.answer);
         run.session->keys({"Enter"});
@@ -161,6 +173,7 @@ TEST(ScreenRun, BreakKeyDuringASlowSource) {
         }
         _exit(0);
     }
+    run.start();
     ASSERT_TRUE(run.shows(1, kLimitQuestion));
     run.session->type("5");
     run.session->keys({"Enter"});
@@ -178,6 +191,7 @@ TEST(ScreenRun, BreakKeyDuringASlowSource) {
 
 TEST(ScreenRun, TerminateSignalRestoresTheTerminal) {
     ScreenRunInTmux run(kLenjoinScreen, "a.txt");
+    run.start();
     ASSERT_TRUE(run.shows(1, kLimitQuestion));
     // The tool is the only child of the pane's shell.
     const std::string children =
@@ -231,6 +245,7 @@ std::string twelve_lines() {
 TEST(IndjoinScreen, TwelveLinesBannerBehindTheCount) {
     ScreenRunInTmux run(kIndjoinScreen, "t.txt");
     write_file(run.dir.file("t.txt"), twelve_lines());
+    run.start();
     EXPECT_EQ(run.exit_code(), 0);
     const auto screen = run.screen();
     EXPECT_EQ(screen[23], "12" + kBanner);
@@ -249,6 +264,7 @@ TEST(GapjoinScreen, TwelveLinesAndNoQuestion) {
     for (int i = 1; i <= 12; ++i)
         src += i % 4 == 0 ? std::string("\r\n") : "w" + std::to_string(i) + "\r\n";
     write_file(run.dir.file("t.txt"), src);
+    run.start();
     EXPECT_EQ(run.exit_code(), 0);
     const auto screen = run.screen();
     EXPECT_EQ(screen[22], "12");
@@ -275,6 +291,7 @@ TEST(ScreenTools, EmptySourceWhereTheBannerLands) {
     for (const auto& c : cases) {
         ScreenRunInTmux run(c.tool, c.typed ? "" : "e.txt");
         write_file(run.dir.file("e.txt"), "");
+        run.start();
         if (c.typed) {
             ASSERT_TRUE(run.shows(23, kNameQuestion));
             run.session->type("e.txt");
@@ -310,6 +327,7 @@ TEST(ScreenRun, CountGoesOnFromZeroLeavingLongerDigits) {
     for (int i = 0; i < 65540; ++i)
         src += "x\r";
     write_file(run.dir.file("many.txt"), src);
+    run.start();
     ASSERT_TRUE(run.shows(1, kLimitQuestion));
     run.session->type("5");
     run.session->keys({"Enter"});
