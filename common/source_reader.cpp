@@ -5,13 +5,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "buffer_sizes.hpp"
 #include "fault.hpp"
 
 namespace join {
 
-SourceReader::SourceReader(LineEnds ends)
-    : ends_(ends), buf_(std::make_unique<char[]>(kInputBufferSize)) {}
+SourceReader::SourceReader(LineEnds ends, std::size_t buffer_size)
+    : ends_(ends), capacity_(buffer_size == 0 ? 1 : buffer_size),
+      buf_(std::make_unique<char[]>(capacity_)) {}
 
 SourceReader::~SourceReader() {
     if (owns_fd_ && fd_ >= 0) ::close(fd_);
@@ -45,7 +45,7 @@ void SourceReader::close() {
 bool SourceReader::fill() {
     if (eof_) return false;
     for (;;) {
-        const ssize_t n = ::read(fd_, buf_.get(), kInputBufferSize);
+        const ssize_t n = ::read(fd_, buf_.get(), capacity_);
         if (n > 0) {
             pos_ = 0;
             end_ = static_cast<std::size_t>(n);

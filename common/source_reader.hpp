@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "buffer_sizes.hpp"
 #include "line.hpp"
 
 namespace join {
@@ -21,7 +22,9 @@ enum class LineEnds {
 
 class SourceReader {
   public:
-    explicit SourceReader(LineEnds ends);
+    // The tools always read through InputBuffer; a smaller buffer lets tests
+    // put buffer boundaries anywhere in a line.
+    explicit SourceReader(LineEnds ends, std::size_t buffer_size = kInputBufferSize);
     ~SourceReader();
     SourceReader(const SourceReader&) = delete;
     SourceReader& operator=(const SourceReader&) = delete;
@@ -68,6 +71,7 @@ class SourceReader {
     bool skip_lf_ = false; // a CR ended the last screen line; an LF behind it belongs to it
     int error_ = 0;
     void (*interrupt_hook_)() = nullptr;
+    std::size_t capacity_;
     std::unique_ptr<char[]> buf_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;

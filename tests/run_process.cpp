@@ -1,16 +1,19 @@
 #include "run_process.hpp"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <ftw.h>
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -71,12 +74,26 @@ RunResult run_process(const std::vector<std::string>& argv, const RunOptions& op
         close(in_fd);
         in_fd = -1;
     }
+    const auto started = std::chrono::steady_clock::now();
+    bool killed = false;
     while (in_fd >= 0 || out_pipe[0] >= 0) {
+        int wait_ms = -1;
+        if (options.kill_after_ms >= 0 && !killed) {
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - started)
+                                     .count();
+            if (elapsed >= options.kill_after_ms) {
+                kill(pid, SIGKILL);
+                killed = true;
+            } else {
+                wait_ms = static_cast<int>(options.kill_after_ms - elapsed);
+            }
+        }
         pollfd fds[2];
         int n = 0;
         if (in_fd >= 0) fds[n++] = {in_fd, POLLOUT, 0};
         if (out_pipe[0] >= 0) fds[n++] = {out_pipe[0], POLLIN, 0};
-        if (poll(fds, static_cast<nfds_t>(n), -1) < 0) {
+        if (poll(fds, static_cast<nfds_t>(n), wait_ms) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -104,7 +121,22 @@ RunResult run_process(const std::vector<std::string>& argv, const RunOptions& op
         }
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (options.kill_after_ms >= 0 && !killed) {
+        // The output closed first; the deadline still holds for the process.
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - started)
+                                     .count();
+            if (elapsed >= options.kill_after_ms) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    } else {
+        waitpid(pid, &status, 0);
+    }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }
@@ -138,6 +170,27 @@ std::string read_file(const std::string& path) {
 bool file_exists(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
+}
+
+namespace {
+std::map<std::string, std::string>* g_snapshot = nullptr;
+std::size_t g_prefix = 0;
+int add_to_snapshot(const char* path, const struct stat* st, int type, FTW*) {
+    if (type == FTW_F && S_ISREG(st->st_mode))
+        (*g_snapshot)[std::string(path).substr(g_prefix)] = read_file(path);
+    else if (type == FTW_SL)
+        (*g_snapshot)[std::string(path).substr(g_prefix)] = "(symbolic link)";
+    return 0;
+}
+} // namespace
+
+std::map<std::string, std::string> snapshot(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    g_snapshot = &files;
+    g_prefix = dir.size() + 1;
+    nftw(dir.c_str(), add_to_snapshot, 16, FTW_PHYS);
+    g_snapshot = nullptr;
+    return files;
 }
 
 } // namespace testing_support

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a built program as a child process, the way a user or a script would.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct RunOptions {
     bool close_stdout_early = false; // standard output a pipe whose reader is gone
     std::vector<std::string> env;    // extra NAME=VALUE entries
     bool as_nobody = false;          // drop root rights, so that file modes hold
+    int kill_after_ms = -1;          // SIGKILL the child after this long, when not negative
 };
 
 struct RunResult {
@@ -40,5 +42,8 @@ class TempDir {
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+
+// Every file under `dir` (relative path to contents), for telling which files a run changed.
+std::map<std::string, std::string> snapshot(const std::string& dir);
 
 } // namespace testing_support
