@@ -6,16 +6,13 @@
 #include <unistd.h>
 
 #include "cp866_texts.hpp"
-#include "locale_charset.hpp"
 #include "screen_number.hpp"
-#include "target_name.hpp"
 
 namespace join {
 
 ScreenRun::ScreenRun(const ScreenTool& tool) : tool_(tool) {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    console_in_.attach(0);
 }
 
 std::string ScreenRun::read_typed_line() {
@@ -53,7 +50,7 @@ bool ScreenRun::start(int argc, char** argv) {
     std::string source_name = argument_one(argc, argv);
     if (answer_info_request(source_name, tool_.info)) return false;
 
-    screen_ = std::make_unique<Screen>(console_in_);
+    screen_ = std::make_unique<Screen>(files_.console_in());
     screen_->clear();
     if (tool_.info.asks_limit) ask_limit(); // on row 1
     screen_->move_to(1, screen_->name_row());
@@ -63,19 +60,14 @@ bool ScreenRun::start(int argc, char** argv) {
         source_name = screen_->charset().to_local(read_typed_line());
     }
 
-    if (!source_name.empty()) {
-        file_in_.open(source_name);
-        check(ScreenSite::OpenSource, file_in_.take_error());
-        source_ = &file_in_;
-    }
-    struct stat source_stat {};
-    if (::fstat(source_->descriptor(), &source_stat) != 0) fail(ScreenSite::OpenSource, errno);
-    target_.create(target_name(source_name, charset_is_utf8(locale_charset())), source_stat);
-    check(ScreenSite::CreateTarget, target_.take_error());
+    // The source is opened first, so a source that cannot be opened leaves
+    // every file as it was.
+    check(ScreenSite::OpenSource, files_.open_source(source_name));
+    check(ScreenSite::CreateTarget, files_.create_target(source_name));
     return true;
 }
 
-void ScreenRun::count_line() {
+void ScreenRun::before_line() {
     ++count_; // an unsigned 16-bit count: on from 0 after 65535
     char digits[8];
     const int n = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(count_));
@@ -84,10 +76,10 @@ void ScreenRun::count_line() {
 }
 
 void ScreenRun::finish() {
-    target_.close();
-    check(ScreenSite::CloseTarget, target_.take_error());
-    source_->close();
-    check(ScreenSite::CloseSource, source_->take_error());
+    target().close();
+    check(ScreenSite::CloseTarget, target().take_error());
+    source().close();
+    check(ScreenSite::CloseSource, source().take_error());
     if (!tool_.banner_behind_count) screen_->write(kLineEnd);
     screen_->write(cp866::kBanner);
     screen_->write(kLineEnd);

@@ -4,17 +4,14 @@
 
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "command_line.hpp"
-#include "fault.hpp"
-#include "join_flags.hpp"
+#include "join_files.hpp"
+#include "join_loop.hpp"
 #include "line_input.hpp"
 #include "screen.hpp"
 #include "screen_check_site.hpp"
-#include "source_reader.hpp"
-#include "target_writer.hpp"
 
 namespace join {
 
@@ -32,12 +29,13 @@ class ScreenRun {
     // False when argument 1 asked for --help or --version, which has been answered.
     bool start(int argc, char** argv);
     // The next source line's number, shown at column 1 of the count row.
-    void count_line();
+    void before_line();
     // Closes both files, shows the banner, pauses and gives the terminal back.
     void finish();
 
-    SourceReader& source() { return *source_; }
-    TargetWriter& target() { return target_; }
+    using Site = ScreenSite;
+    SourceReader& source() { return files_.source(); }
+    TargetWriter& target() { return files_.target(); }
     std::uint16_t paragraph_limit() const { return limit_; }
 
     void check(ScreenSite site, int error) {
@@ -50,10 +48,7 @@ class ScreenRun {
     void ask_limit();
 
     ScreenTool tool_;
-    SourceReader console_in_{LineEnds::Screen};
-    SourceReader file_in_{LineEnds::Screen};
-    SourceReader* source_ = &console_in_;
-    TargetWriter target_;
+    JoinFiles files_{LineEnds::Screen};
     std::unique_ptr<Screen> screen_;
     LineInput line_input_;
     bool input_ended_ = false;
@@ -63,27 +58,7 @@ class ScreenRun {
 
 template <class Rule> int run_screen(int argc, char** argv, const ScreenTool& tool, Rule rule) {
     ScreenRun run(tool);
-    try {
-        if (!run.start(argc, argv)) return 0;
-        SourceReader& source = run.source();
-        TargetWriter& target = run.target();
-        const std::uint16_t limit = run.paragraph_limit();
-        JoinFlags flags;
-        for (;;) {
-            const bool end = source.at_end();
-            run.check(ScreenSite::EndTest, source.take_error());
-            if (end) break;
-            run.count_line();
-            const Line line = source.read_line();
-            run.check(ScreenSite::ReadLine, source.take_error());
-            target.write(rule(line, limit, flags));
-            run.check(ScreenSite::WritePiece, target.take_error());
-        }
-        run.finish();
-    } catch (const std::bad_alloc&) {
-        run.fail(ScreenSite::HoldLine, kOutOfMemory);
-    }
-    return 0;
+    return run_join(run, argc, argv, rule);
 }
 
 } // namespace join

@@ -8,8 +8,6 @@
 
 #include "cp866_texts.hpp"
 #include "limit_answer.hpp"
-#include "locale_charset.hpp"
-#include "target_name.hpp"
 
 namespace join {
 namespace {
@@ -30,7 +28,6 @@ LineConsoleRun::LineConsoleRun(const ToolInfo& tool) : tool_(tool) {
     // A closed pipe or a file-size limit must fail the write, not kill the process.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    console_in_.attach(0);
 }
 
 bool LineConsoleRun::start(int argc, char** argv) {
@@ -40,39 +37,30 @@ bool LineConsoleRun::start(int argc, char** argv) {
     if (source_name.empty()) {
         out_.write(cp866::kNamePrompt);
         check(CheckSite::NamePrompt, out_.take_error());
-        const Line typed = console_in_.read_line();
-        check(CheckSite::NameRead, console_in_.take_error());
+        const Line typed = files_.console_in().read_line();
+        check(CheckSite::NameRead, files_.console_in().take_error());
         source_name.assign(typed);
     }
     if (tool_.asks_limit) {
         out_.write(cp866::kLimitPrompt);
         check(CheckSite::LimitPrompt, out_.take_error());
-        const LimitAnswer answer = read_limit_answer(console_in_);
+        const LimitAnswer answer = read_limit_answer(files_.console_in());
         check(CheckSite::LimitRead, answer.error);
         limit_ = answer.limit;
     }
 
     // The source is opened first, so a source that cannot be opened leaves
     // every file as it was.
-    if (!source_name.empty()) {
-        file_in_.open(source_name);
-        check(CheckSite::OpenSource, file_in_.take_error());
-        source_ = &file_in_;
-    }
-    struct stat source_stat {};
-    if (::fstat(source_->descriptor(), &source_stat) != 0) fail(CheckSite::OpenSource, errno);
-
-    const std::string target = target_name(source_name, charset_is_utf8(locale_charset()));
-    target_.create(target, source_stat);
-    check(CheckSite::CreateTarget, target_.take_error());
+    check(CheckSite::OpenSource, files_.open_source(source_name));
+    check(CheckSite::CreateTarget, files_.create_target(source_name));
     return true;
 }
 
 void LineConsoleRun::finish() {
-    target_.close();
-    check(CheckSite::CloseTarget, target_.take_error());
-    source_->close();
-    check(CheckSite::CloseSource, source_->take_error());
+    target().close();
+    check(CheckSite::CloseTarget, target().take_error());
+    source().close();
+    check(CheckSite::CloseSource, source().take_error());
     out_.write(kLineEnd);
     check(CheckSite::ClosingLineEnd, out_.take_error());
     std::string banner(cp866::kBanner);

@@ -3,16 +3,13 @@
 // status, generic over the paragraph rule.
 
 #include <cstdint>
-#include <new>
 #include <string>
 
 #include "check_site.hpp"
 #include "command_line.hpp"
 #include "console_out.hpp"
-#include "fault.hpp"
-#include "join_flags.hpp"
-#include "source_reader.hpp"
-#include "target_writer.hpp"
+#include "join_files.hpp"
+#include "join_loop.hpp"
 
 namespace join {
 
@@ -26,8 +23,10 @@ class LineConsoleRun {
     // Closes the target, then the source, and writes the sign-off banner.
     void finish();
 
-    SourceReader& source() { return *source_; }
-    TargetWriter& target() { return target_; }
+    using Site = CheckSite;
+    SourceReader& source() { return files_.source(); }
+    TargetWriter& target() { return files_.target(); }
+    void before_line() {}
     std::uint16_t paragraph_limit() const { return limit_; }
 
     // Stops the run through the failure path when `error` is not 0.
@@ -40,35 +39,13 @@ class LineConsoleRun {
     ToolInfo tool_;
     std::uint16_t limit_ = 0;
     ConsoleOut out_;
-    SourceReader console_in_{LineEnds::LineConsole};
-    SourceReader file_in_{LineEnds::LineConsole};
-    SourceReader* source_ = &console_in_;
-    TargetWriter target_;
+    JoinFiles files_{LineEnds::LineConsole};
 };
 
 // Runs the whole tool; `rule(line, limit, flags)` gives the piece of a line.
 template <class Rule> int run_line_console(int argc, char** argv, const ToolInfo& tool, Rule rule) {
     LineConsoleRun run(tool);
-    try {
-        if (!run.start(argc, argv)) return 0;
-        SourceReader& source = run.source();
-        TargetWriter& target = run.target();
-        const std::uint16_t limit = run.paragraph_limit();
-        JoinFlags flags;
-        for (;;) {
-            const bool end = source.at_end();
-            run.check(CheckSite::EndTest, source.take_error());
-            if (end) break;
-            const Line line = source.read_line();
-            run.check(CheckSite::ReadLine, source.take_error());
-            target.write(rule(line, limit, flags));
-            run.check(CheckSite::WritePiece, target.take_error());
-        }
-        run.finish();
-    } catch (const std::bad_alloc&) {
-        run.fail(CheckSite::HoldLine, kOutOfMemory);
-    }
-    return 0;
+    return run_join(run, argc, argv, rule);
 }
 
 } // namespace join

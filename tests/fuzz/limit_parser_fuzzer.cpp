@@ -14,16 +14,18 @@
 
 namespace {
 
+std::optional<std::int32_t> decimal_grammar(const std::string& t) {
+    errno = 0;
+    const long long v = std::strtoll(t.c_str(), nullptr, 10);
+    if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
+
 std::optional<std::int32_t> console_grammar(const std::string& t) {
     static const std::regex decimal("[+-]?[0-9]+");
     static const std::regex hex("(\\$|x|X|0x|0X)([0-9a-fA-F]{1,8})");
     std::smatch m;
-    if (std::regex_match(t, decimal)) {
-        errno = 0;
-        const long long v = std::strtoll(t.c_str(), nullptr, 10);
-        if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-        return static_cast<std::int32_t>(v);
-    }
+    if (std::regex_match(t, decimal)) return decimal_grammar(t);
     if (std::regex_match(t, m, hex))
         return static_cast<std::int32_t>(
             static_cast<std::uint32_t>(std::strtoull(m[2].str().c_str(), nullptr, 16)));
@@ -34,12 +36,7 @@ std::optional<std::int32_t> screen_grammar(const std::string& t) {
     static const std::regex decimal("[+-]?[0-9]+");
     static const std::regex hex("([+-]?)\\$([0-9a-fA-F]+)");
     std::smatch m;
-    if (std::regex_match(t, decimal)) {
-        errno = 0;
-        const long long v = std::strtoll(t.c_str(), nullptr, 10);
-        if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-        return static_cast<std::int32_t>(v);
-    }
+    if (std::regex_match(t, decimal)) return decimal_grammar(t);
     if (std::regex_match(t, m, hex)) {
         errno = 0;
         const unsigned long long v = std::strtoull(m[2].str().c_str(), nullptr, 16);

@@ -1,0 +1,32 @@
+#include "join_files.hpp"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+#include "locale_charset.hpp"
+#include "target_name.hpp"
+
+namespace join {
+
+JoinFiles::JoinFiles(LineEnds ends) : console_in_(ends), file_in_(ends) {
+    console_in_.attach(0);
+}
+
+int JoinFiles::open_source(const std::string& name) {
+    if (name.empty()) {
+        source_ = &console_in_;
+        return 0;
+    }
+    file_in_.open(name);
+    source_ = &file_in_;
+    return file_in_.take_error();
+}
+
+int JoinFiles::create_target(const std::string& source_name) {
+    struct stat source_stat {};
+    if (::fstat(source_->descriptor(), &source_stat) != 0) return errno;
+    target_.create(target_name(source_name, charset_is_utf8(locale_charset())), source_stat);
+    return target_.take_error();
+}
+
+} // namespace join

@@ -1,0 +1,18 @@
+#pragma once
+// The digit runs that both answer syntaxes are built from.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace join {
+
+// Decimal digits, negated when `negative`; the value must fit a signed 32-bit integer.
+std::optional<std::int32_t> decimal_value(std::string_view digits, bool negative);
+
+// Hexadecimal digits of either case taken as a 32-bit pattern: at most
+// `max_digits` of them, and a value that fits in 32 bits.
+std::optional<std::uint32_t> hex_pattern(std::string_view digits, std::size_t max_digits);
+
+} // namespace join
