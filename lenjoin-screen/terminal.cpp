@@ -23,8 +23,10 @@ void restore_modes() {
     g_modes_changed = 0;
 }
 
-// SIGTERM and SIGHUP: put the terminal back, then die of the signal as usual.
+// SIGTERM and SIGHUP: put the terminal back (its modes, and line wrapping,
+// which the mirror turns off), then die of the signal as usual.
 void restore_and_die(int sig) {
+    if (g_modes_changed && g_tty >= 0) (void)!::write(g_tty, "\x1b[?7h", 5);
     restore_modes();
     signal(sig, SIG_DFL);
     raise(sig);

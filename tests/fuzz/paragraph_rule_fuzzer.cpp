@@ -143,12 +143,9 @@ void check_indent_rule(const std::vector<std::string>& lines) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
     const std::size_t buffer = 1 + data[0] % 64;
-    auto ends = (data[1] & 1) ? join::LineEnds::Screen : join::LineEnds::LineConsole;
+    const auto ends = (data[1] & 1) ? join::LineEnds::Screen : join::LineEnds::LineConsole;
     const auto limit = static_cast<std::uint16_t>(data[2] | (data[3] << 8));
     const std::string src(reinterpret_cast<const char*>(data) + 4, size - 4);
-#if defined(FUZZ_INDENT_RULE)
-    ends = join::LineEnds::Screen; // the Indent rule is a screen tool's only
-#endif
     const auto lines = read_with_reader(src, ends, buffer);
     CHECK(lines == fuzzing::reference_lines(src, ends));
 #if defined(FUZZ_LENGTH_RULE)
