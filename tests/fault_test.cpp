@@ -144,9 +144,10 @@ TEST(Faults, AwkwardNamesAreTakenWhole) {
     std::string deep;
     for (int i = 0; i < 19; ++i)
         deep += std::string(200, static_cast<char>('a' + i)) + "/";
+    deep += std::string(172, 't') + "/";
     const std::vector<std::string> names = {
         "with blanks.txt", "new\nline.txt", "-leading-dash.txt", "bad\xff\xfe utf8.txt",
-        deep + "file.txt", // a path of about 3830 bytes
+        deep + "file.txt", // a path of 4000 bytes
     };
     for (const auto& tool : {kGapjoin, kGapjoinScreen}) {
         for (const auto& name : names) {
