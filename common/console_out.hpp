@@ -19,7 +19,6 @@ class ConsoleOut {
         error_ = 0;
         return e;
     }
-    bool is_terminal() const { return terminal_; }
 
   private:
     bool terminal_ = false;

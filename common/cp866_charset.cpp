@@ -25,7 +25,6 @@ Cp866Charset::Cp866Charset(const std::string& charset) {
             to_local_[b] = "?";
         else
             to_local_[b].assign(out, static_cast<std::size_t>(outp - out));
-        if (to_local_[b].size() > max_len_) max_len_ = to_local_[b].size();
     }
     iconv_close(cd);
 }
@@ -47,28 +46,6 @@ std::optional<std::uint8_t> Cp866Charset::from_local(std::string_view character)
     for (unsigned b = 0x80; b < 256; ++b)
         if (to_local_[b] == character && to_local_[b] != "?") return static_cast<std::uint8_t>(b);
     return std::nullopt;
-}
-
-std::string Cp866Charset::from_local_text(std::string_view text) const {
-    if (identity_) return std::string(text);
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        bool found = false;
-        for (std::size_t n = max_len_; n >= 1 && !found; --n) {
-            if (i + n > text.size()) continue;
-            if (auto b = from_local(text.substr(i, n))) {
-                out += static_cast<char>(*b);
-                i += n;
-                found = true;
-            }
-        }
-        if (!found) {
-            out += '?';
-            ++i;
-        }
-    }
-    return out;
 }
 
 } // namespace join

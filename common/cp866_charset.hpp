@@ -26,15 +26,8 @@ class Cp866Charset {
     // The CP866 byte of one complete character in the locale's character set.
     std::optional<std::uint8_t> from_local(std::string_view character) const;
 
-    // Locale text as CP866; characters that CP866 lacks become "?".
-    std::string from_local_text(std::string_view local_text) const;
-
-    // Longest encoding of one character in the locale's character set.
-    std::size_t max_char_length() const { return max_len_; }
-
   private:
     bool identity_ = true;
-    std::size_t max_len_ = 1;
     std::array<std::string, 256> to_local_;
 };
 

@@ -1,7 +1,6 @@
 #pragma once
 // What a paragraph rule yields for one line: the bytes appended to the target.
 
-#include <cstddef>
 #include <string_view>
 
 namespace join {
@@ -14,11 +13,6 @@ struct Piece {
     bool separator = false;
     std::string_view text;
     bool line_end_after = false;
-
-    std::size_t size() const {
-        return (line_end_before ? 2u : 0u) + (separator ? 1u : 0u) + text.size() +
-               (line_end_after ? 2u : 0u);
-    }
 };
 
 } // namespace join

@@ -20,7 +20,6 @@ TerminalMirror::TerminalMirror(Terminal& terminal, const Cp866Charset& charset)
 
 void TerminalMirror::send(const std::string& bytes) {
     terminal_.write(bytes);
-    sent_ += bytes.size();
 }
 
 void TerminalMirror::take_over(const ScreenModel& model) {

@@ -27,8 +27,6 @@ class TerminalMirror {
     // A last full update, and the terminal's line wrapping back on.
     void release(const ScreenModel& model);
 
-    std::uint64_t bytes_sent() const { return sent_; }
-
   private:
     void send(const std::string& bytes);
 
@@ -39,7 +37,6 @@ class TerminalMirror {
     int rows_ = 0;
     std::uint64_t shown_version_ = ~std::uint64_t{0};
     unsigned bells_ = 0;
-    std::uint64_t sent_ = 0;
     std::chrono::steady_clock::time_point last_sync_{};
     std::string out_;
 };

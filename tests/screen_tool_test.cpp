@@ -189,18 +189,19 @@ TEST(ScreenRun, BreakKeyDuringASlowSource) {
     waitpid(feeder, nullptr, 0);
 }
 
-TEST(ScreenRun, TerminateSignalRestoresTheTerminal) {
-    ScreenRunInTmux run(kLenjoinScreen, "a.txt");
-    run.start();
-    ASSERT_TRUE(run.shows(1, kLimitQuestion));
-    // The tool is the only child of the pane's shell.
-    const std::string children =
-        read_file("/proc/" + std::to_string(run.session->pane_pid()) + "/task/" +
-                  std::to_string(run.session->pane_pid()) + "/children");
-    ASSERT_FALSE(children.empty());
-    kill(std::stoi(children), SIGTERM);
-    EXPECT_EQ(run.exit_code(), 128 + SIGTERM);
-    EXPECT_TRUE(run.modes_restored());
+TEST(ScreenRun, TerminateAndHangUpRestoreTheTerminal) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        ScreenRunInTmux run(kLenjoinScreen, "a.txt");
+        run.start();
+        ASSERT_TRUE(run.shows(1, kLimitQuestion));
+        // The tool is the only child of the pane's shell.
+        const std::string pid = std::to_string(run.session->pane_pid());
+        const std::string children = read_file("/proc/" + pid + "/task/" + pid + "/children");
+        ASSERT_FALSE(children.empty());
+        kill(std::stoi(children), sig);
+        EXPECT_EQ(run.exit_code(), 128 + sig) << sig;
+        EXPECT_TRUE(run.modes_restored()) << sig;
+    }
 }
 
 TEST(ScreenRun, NoTerminalWithTheAnswerPipedIn) {
