@@ -1,6 +1,7 @@
 #include "join_files.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <sys/stat.h>
 
 #include "locale_charset.hpp"
@@ -9,6 +10,9 @@
 namespace join {
 
 JoinFiles::JoinFiles(LineEnds ends) : console_in_(ends), file_in_(ends) {
+    // A closed pipe or a file-size limit must fail the write, not kill the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     console_in_.attach(0);
 }
 

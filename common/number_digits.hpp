@@ -15,4 +15,9 @@ std::optional<std::int32_t> decimal_value(std::string_view digits, bool negative
 // `max_digits` of them, and a value that fits in 32 bits.
 std::optional<std::uint32_t> hex_pattern(std::string_view digits, std::size_t max_digits);
 
+// A ParagraphLimit is the low 16 bits of the answer's value, taken as unsigned.
+constexpr std::uint16_t low_16_bits(std::int32_t value) {
+    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFFu);
+}
+
 } // namespace join

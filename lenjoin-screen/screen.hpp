@@ -32,7 +32,7 @@ class Screen {
     bool output_is_terminal() const { return output_is_terminal_; }
     const Cp866Charset& charset() const { return charset_; }
 
-    // The specification's rows 23 and 25: the third-last and the last row.
+    // The name dialogue stands on the third-last row, the line count on the last.
     int name_row() const { return model_.rows() >= 3 ? model_.rows() - 2 : 1; }
     int count_row() const { return model_.rows(); }
 

@@ -1,19 +1,15 @@
 #include "screen_run.hpp"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 #include "cp866_texts.hpp"
+#include "number_digits.hpp"
 #include "screen_number.hpp"
 
 namespace join {
 
-ScreenRun::ScreenRun(const ScreenTool& tool) : tool_(tool) {
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-}
+ScreenRun::ScreenRun(const ScreenTool& tool) : tool_(tool) {}
 
 std::string ScreenRun::read_typed_line() {
     return line_input_.read(
@@ -41,7 +37,7 @@ void ScreenRun::ask_limit() {
             ++end;
         const auto value = parse_screen_number(std::string_view(typed).substr(p, end - p));
         if (!value) fail(ScreenSite::LimitRead, kInvalidNumber);
-        limit_ = static_cast<std::uint16_t>(static_cast<std::uint32_t>(*value) & 0xFFFFu);
+        limit_ = low_16_bits(*value);
         return;
     }
 }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "number_digits.hpp"
+
 namespace join {
 
 class SourceReader;
@@ -13,11 +15,6 @@ class SourceReader;
 // no sign, "$", "x", "X", "0x" or "0X" and one to eight hexadecimal digits
 // taken as a 32-bit pattern. Anything else has no value.
 std::optional<std::int32_t> parse_console_number(std::string_view token);
-
-// The limit is the low 16 bits of the value, taken as unsigned.
-constexpr std::uint16_t low_16_bits(std::int32_t value) {
-    return static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFFu);
-}
 
 struct LimitAnswer {
     int error = 0; // 0, kInvalidNumber, or the reader's error

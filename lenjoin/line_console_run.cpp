@@ -1,8 +1,6 @@
 #include "line_console_run.hpp"
 
-#include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -24,11 +22,7 @@ std::string module_name(const char* fallback) {
 
 } // namespace
 
-LineConsoleRun::LineConsoleRun(const ToolInfo& tool) : tool_(tool) {
-    // A closed pipe or a file-size limit must fail the write, not kill the process.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-}
+LineConsoleRun::LineConsoleRun(const ToolInfo& tool) : tool_(tool) {}
 
 bool LineConsoleRun::start(int argc, char** argv) {
     std::string source_name = argument_one(argc, argv);
