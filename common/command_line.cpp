@@ -1,6 +1,8 @@
 #include "command_line.hpp"
 
+#include <cstring>
 #include <string_view>
+#include <unistd.h>
 
 #include "target_writer.hpp"
 
@@ -30,10 +32,12 @@ std::string usage_text(const ToolInfo& tool) {
     }
     t += "Without FILE it asks for the name; an empty name reads standard input\n"
          "and writes the file '~'.\n";
-    if (tool.text_screen)
+    if (tool.text_screen && tool.asks_limit)
         t += "Without a terminal the answers are read from standard input:\n"
              "  echo 60 | setsid " +
              name + " BOOK.TXT\n";
+    else if (tool.text_screen)
+        t += "It runs without a terminal too:  setsid " + name + " BOOK.TXT\n";
     else if (tool.asks_limit)
         t += "Answers can be piped in:  echo 60 | " + name + " BOOK.TXT\n";
     t += "\nExit status: 0 after a complete run, ";
@@ -53,7 +57,13 @@ bool answer_info_request(const std::string& arg1, const ToolInfo& tool) {
     } else {
         return false;
     }
-    write_all(1, text.data(), text.size());
+    if (const int e = write_all(1, text.data(), text.size())) {
+        // As the common tools do: a text that did not arrive is a failure.
+        const std::string message =
+            std::string(tool.name) + ": write error: " + std::strerror(e) + "\n";
+        (void)write_all(2, message.data(), message.size());
+        _exit(1);
+    }
     return true;
 }
 

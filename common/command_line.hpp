@@ -20,6 +20,8 @@ std::string usage_text(const ToolInfo& tool);
 
 // Handles an argument 1 of exactly --help or --version: prints to standard
 // output and returns true. A file of either name is reached as ./--help.
+// When the text cannot be written, one line goes to standard error and the
+// process ends with status 1.
 bool answer_info_request(const std::string& arg1, const ToolInfo& tool);
 
 } // namespace join

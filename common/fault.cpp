@@ -1,33 +1,47 @@
 #include "fault.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace join {
 
-std::string line_console_message(int error) {
+ConsoleMessage line_console_message(int error) {
+    ConsoleMessage m{};
+    const char* fixed = nullptr;
     switch (error) {
     case kInvalidNumber:
-        return "Invalid numeric input";
+        fixed = "Invalid numeric input";
+        break;
     case kOutOfMemory:
-        return "Out of memory";
+        fixed = "Out of memory";
+        break;
     case ENOENT:
-        return "File not found";
+        fixed = "File not found";
+        break;
     case ENOTDIR:
     case ENAMETOOLONG:
-        return "Invalid filename";
+        fixed = "Invalid filename";
+        break;
     case EMFILE:
     case ENFILE:
-        return "Too many open files";
+        fixed = "Too many open files";
+        break;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EROFS:
     case ETXTBSY:
-        return "File access denied";
+        fixed = "File access denied";
+        break;
     default:
-        return "I/O error " + std::to_string(error);
+        break;
     }
+    if (fixed)
+        std::snprintf(m.text, sizeof m.text, "%s", fixed);
+    else
+        std::snprintf(m.text, sizeof m.text, "I/O error %d", error);
+    return m;
 }
 
 int screen_failure_number(int error) {

@@ -10,8 +10,12 @@ namespace join {
 inline constexpr int kInvalidNumber = -106; // an answer that is not a number
 inline constexpr int kOutOfMemory = -203;   // a line too long to hold
 
-// The second line of the line-console exception report, without its ".".
-std::string line_console_message(int error);
+// The second line of the line-console exception report, without its ".",
+// held in place: the failure path must work when memory has run out.
+struct ConsoleMessage {
+    char text[32];
+};
+ConsoleMessage line_console_message(int error);
 
 // The failure number of the screen tools' run-time error report and exit code.
 int screen_failure_number(int error);

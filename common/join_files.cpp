@@ -4,7 +4,6 @@
 #include <csignal>
 #include <sys/stat.h>
 
-#include "locale_charset.hpp"
 #include "target_name.hpp"
 
 namespace join {
@@ -29,7 +28,7 @@ int JoinFiles::open_source(const std::string& name) {
 int JoinFiles::create_target(const std::string& source_name) {
     struct stat source_stat {};
     if (::fstat(source_->descriptor(), &source_stat) != 0) return errno;
-    target_.create(target_name(source_name, charset_is_utf8(locale_charset())), source_stat);
+    target_.create(target_name(source_name), source_stat);
     return target_.take_error();
 }
 

@@ -9,6 +9,8 @@
 #include "fault.hpp"
 #include "join_flags.hpp"
 #include "line.hpp"
+#include "memory_reserve.hpp"
+#include "standard_descriptors.hpp"
 
 namespace join {
 
@@ -40,6 +42,38 @@ template <class Run, class Rule> int run_join(Run& run, int argc, char** argv, R
         run.fail(Run::Site::HoldLine, kOutOfMemory);
     }
     return 0;
+}
+
+// Where memory runs out, operator new calls the failure path of the run at
+// once, with nothing thrown: it works in any place, constructors and
+// destructors included, and needs no memory for an exception.
+template <class Run, class Tool> struct MemoryFailure {
+    static inline Run* run = nullptr;
+    static inline const Tool* tool = nullptr;
+    static inline bool failing = false;
+
+    static void handle() {
+        if (run && !failing) {
+            failing = true;
+            run->fail(Run::Site::HoldLine, kOutOfMemory);
+        }
+        // Before the run exists, or its failure path ran out too: the report alone.
+        Run::fail_at_start(*tool, Run::Site::HoldLine, kOutOfMemory);
+    }
+};
+
+// The whole tool. Closed standard descriptors get their placeholders before
+// anything is opened.
+template <class Run, class Tool, class Rule>
+int run_tool(int argc, char** argv, const Tool& tool, Rule rule) {
+    hold_closed_standard_descriptors();
+    using Failure = MemoryFailure<Run, Tool>;
+    Failure::tool = &tool;
+    std::set_new_handler(Failure::handle);
+    reserve_failure_memory();
+    Run run(tool);
+    Failure::run = &run;
+    return run_join(run, argc, argv, rule);
 }
 
 } // namespace join

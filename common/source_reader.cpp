@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "fault.hpp"
+#include "share_lock.hpp"
 
 namespace join {
 
@@ -32,6 +33,7 @@ void SourceReader::open(const std::string& name) {
     // A directory opens but cannot be read: refuse it here, before any target exists.
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) error_ = EISDIR;
+    if (error_ == 0) error_ = take_share_lock(fd_, ShareLock::Read);
     pos_ = end_ = 0;
     eof_ = false;
 }
@@ -55,8 +57,12 @@ bool SourceReader::fill() {
             if (interrupt_hook_) interrupt_hook_();
             continue;
         }
-        eof_ = true; // a broken pipe or a hang-up reads as the end of the input
-        if (n < 0 && errno != EPIPE && errno != EIO && errno != ECONNRESET) error_ = errno;
+        // Only a read that returns no byte is the end of the input; a read
+        // that fails is a failure, whatever its errno, never a quiet end.
+        if (n == 0)
+            eof_ = true;
+        else
+            error_ = errno;
         return false;
     }
 }

@@ -5,8 +5,9 @@
 namespace join {
 
 // The target name: the source name without its last character, then "~".
-// With `utf8_names`, a name that ends in a valid multi-byte UTF-8 character
-// loses all of that character's bytes; otherwise the last byte goes.
-std::string target_name(std::string_view source_name, bool utf8_names);
+// The name's own bytes decide what a character is: when the whole name is
+// valid UTF-8 its last character goes with all of its bytes; otherwise (a
+// CP866 or other single-byte name) its last byte goes.
+std::string target_name(std::string_view source_name);
 
 } // namespace join

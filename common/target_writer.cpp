@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "fault.hpp"
+#include "share_lock.hpp"
 
 namespace join {
 
@@ -25,30 +26,35 @@ int write_all(int fd, const char* p, std::size_t n) {
 
 void TargetWriter::create(const std::string& name, const struct stat& source) {
     // Opened without truncation first, so that a name that leads back to the
-    // source (a "~" name, a hard or symbolic link) is refused before any byte changes.
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    // source (a "~" name, a hard or symbolic link) or a file that another run
+    // holds is refused before any byte changes. Opening never waits: a FIFO
+    // with no reader fails at once (ENXIO) instead of hanging.
+    const int fd =
+        ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         error_ = classify_open_error(errno, name);
         return;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error_ = errno;
+    const int error = prepare(fd, source);
+    if (error != 0) {
         ::close(fd);
-        return;
-    }
-    if (st.st_dev == source.st_dev && st.st_ino == source.st_ino) {
-        ::close(fd);
-        error_ = EACCES;
-        return;
-    }
-    if (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(fd, 0) != 0) {
-        error_ = errno;
-        ::close(fd);
+        error_ = error;
         return;
     }
     fd_ = fd;
     used_ = 0;
+}
+
+int TargetWriter::prepare(int fd, const struct stat& source) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    if (st.st_dev == source.st_dev && st.st_ino == source.st_ino) return EACCES;
+    if (const int e = take_share_lock(fd, ShareLock::Write)) return e;
+    // Writes block as usual once the file is open.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+    if (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(fd, 0) != 0) return errno;
+    return 0;
 }
 
 void TargetWriter::flush_block(std::size_t n) {

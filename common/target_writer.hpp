@@ -20,8 +20,8 @@ class TargetWriter {
     // Deliberately no flush on destruction: a failed run loses the buffer.
 
     // Creates the target, emptying an older file of that name. When the name
-    // turns out to be the file `source` itself, nothing changes and the error
-    // is EACCES.
+    // turns out to be the file `source` itself, or a file that another run
+    // holds, nothing changes and the error is EACCES.
     void create(const std::string& name, const struct stat& source);
     void write(const Piece& piece);
     void write(std::string_view bytes);
@@ -35,6 +35,8 @@ class TargetWriter {
     }
 
   private:
+    // Checks and locks a newly opened target, then empties it; an error number or 0.
+    static int prepare(int fd, const struct stat& source);
     void put(const char* p, std::size_t n);
     void flush_block(std::size_t n);
 

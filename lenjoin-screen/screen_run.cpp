@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "cp866_texts.hpp"
+#include "memory_reserve.hpp"
 #include "number_digits.hpp"
 #include "screen_number.hpp"
 
@@ -83,12 +84,30 @@ void ScreenRun::finish() {
     screen_->release();
 }
 
-void ScreenRun::fail(ScreenSite site, int error) {
-    const int number = screen_failure_number(error);
-    char report[64];
-    const int n = std::snprintf(report, sizeof report, "Runtime error %03d at 0000:%04X.\r\n",
+namespace {
+
+// "Runtime error NNN at 0000:XXXX." and CR LF, built in place.
+struct ScreenReport {
+    char bytes[64];
+    std::size_t size;
+};
+
+ScreenReport screen_report(int number, ScreenSite site) {
+    ScreenReport r{};
+    const int n = std::snprintf(r.bytes, sizeof r.bytes, "Runtime error %03d at 0000:%04X.\r\n",
                                 number, static_cast<unsigned>(code_offset(site)));
-    const std::string_view text(report, static_cast<std::size_t>(n));
+    r.size = static_cast<std::size_t>(n);
+    return r;
+}
+
+} // namespace
+
+void ScreenRun::fail(ScreenSite site, int error) {
+    // Memory may have run out: giving the terminal back must still work.
+    release_failure_memory();
+    const int number = screen_failure_number(error);
+    const ScreenReport report = screen_report(number, site);
+    const std::string_view text(report.bytes, report.size);
     if (screen_ && screen_->output_is_terminal()) {
         screen_->model().write(text); // at the cursor, so the model stays true
         screen_->release();
@@ -97,6 +116,13 @@ void ScreenRun::fail(ScreenSite site, int error) {
         (void)write_all(1, text.data(), text.size());
     }
     // No file is closed on this path: the target keeps what reached its file.
+    _exit(number);
+}
+
+void ScreenRun::fail_at_start(const ScreenTool&, ScreenSite site, int error) {
+    const int number = screen_failure_number(error);
+    const ScreenReport report = screen_report(number, site);
+    (void)write_all(1, report.bytes, report.size);
     _exit(number);
 }
 

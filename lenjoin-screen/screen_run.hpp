@@ -42,6 +42,8 @@ class ScreenRun {
         if (error != 0) fail(site, error);
     }
     [[noreturn]] void fail(ScreenSite site, int error);
+    // The failure path before the screen exists.
+    [[noreturn]] static void fail_at_start(const ScreenTool& tool, ScreenSite site, int error);
 
   private:
     std::string read_typed_line();
@@ -57,8 +59,7 @@ class ScreenRun {
 };
 
 template <class Rule> int run_screen(int argc, char** argv, const ScreenTool& tool, Rule rule) {
-    ScreenRun run(tool);
-    return run_join(run, argc, argv, rule);
+    return run_tool<ScreenRun>(argc, argv, tool, rule);
 }
 
 } // namespace join

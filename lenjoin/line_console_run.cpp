@@ -1,7 +1,10 @@
 #include "line_console_run.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <unistd.h>
 
 #include "cp866_texts.hpp"
@@ -10,14 +13,24 @@
 namespace join {
 namespace {
 
+// The report, built in place.
+struct ReportText {
+    char bytes[PATH_MAX + 160];
+    std::size_t used = 0;
+    void add(std::string_view text) {
+        const std::size_t n = std::min(text.size(), sizeof bytes - used);
+        std::memcpy(bytes + used, text.data(), n);
+        used += n;
+    }
+};
+
 // The program's own file name, without its directory.
-std::string module_name(const char* fallback) {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+std::string_view module_name(char (&path)[PATH_MAX], const char* fallback) {
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
     if (n <= 0) return fallback;
-    const std::string full(path, static_cast<std::size_t>(n));
+    const std::string_view full(path, static_cast<std::size_t>(n));
     const auto slash = full.find_last_of('/');
-    return slash == std::string::npos ? full : full.substr(slash + 1);
+    return slash == std::string_view::npos ? full : full.substr(slash + 1);
 }
 
 } // namespace
@@ -63,15 +76,25 @@ void LineConsoleRun::finish() {
     check(CheckSite::Banner, out_.take_error());
 }
 
-void LineConsoleRun::fail(CheckSite site, int error) {
-    const char* exception = error == kOutOfMemory ? "EOutOfMemory" : "EInOutError";
+void LineConsoleRun::fail_at_start(const ToolInfo& tool, CheckSite site, int error) {
+    char path[PATH_MAX];
     char address[16];
     std::snprintf(address, sizeof address, "%08X", static_cast<unsigned>(code_address(site)));
-    std::string message = line_console_message(error);
-    if (message.empty() || message.back() != '.') message += '.';
-    std::string report = std::string("Exception ") + exception + " in module " +
-                         module_name(tool_.name) + " at " + address + ".\n" + message + "\r\n";
-    out_.write(report);
+    const ConsoleMessage message = line_console_message(error);
+    const std::string_view text(message.text);
+    ReportText report;
+    report.add("Exception ");
+    report.add(error == kOutOfMemory ? "EOutOfMemory" : "EInOutError");
+    report.add(" in module ");
+    report.add(module_name(path, tool.name));
+    report.add(" at ");
+    report.add(address);
+    report.add(".\n");
+    report.add(text);
+    if (text.empty() || text.back() != '.') report.add(".");
+    report.add("\r\n");
+    // ASCII but for the program's name, which is the host's own bytes: written as they are.
+    (void)write_all(1, report.bytes, report.used);
     // No file is closed on this path: the target keeps what reached its file.
     _exit(1);
 }

@@ -33,7 +33,10 @@ class LineConsoleRun {
     void check(CheckSite site, int error) {
         if (error != 0) fail(site, error);
     }
-    [[noreturn]] void fail(CheckSite site, int error);
+    [[noreturn]] void fail(CheckSite site, int error) { fail_at_start(tool_, site, error); }
+    // The failure path itself: the exception report and exit status 1. It
+    // allocates nothing, so it also reports memory that has run out.
+    [[noreturn]] static void fail_at_start(const ToolInfo& tool, CheckSite site, int error);
 
   private:
     ToolInfo tool_;
@@ -44,8 +47,7 @@ class LineConsoleRun {
 
 // Runs the whole tool; `rule(line, limit, flags)` gives the piece of a line.
 template <class Rule> int run_line_console(int argc, char** argv, const ToolInfo& tool, Rule rule) {
-    LineConsoleRun run(tool);
-    return run_join(run, argc, argv, rule);
+    return run_tool<LineConsoleRun>(argc, argv, tool, rule);
 }
 
 } // namespace join
