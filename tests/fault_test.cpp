@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
 #include <random>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "run_process.hpp"
+#include "tmux_session.hpp"
 
 using namespace testing_support;
 
@@ -66,6 +72,9 @@ TEST(Faults, KilledAtRandomPointsLeavesSourceAndAPrefix) {
             const std::string part = read_file(dir.file("book.tx~"));
             EXPECT_EQ(full.compare(0, part.size(), part), 0)
                 << tool << " killed after " << options.kill_after_ms << " ms";
+            // The target reaches its file in whole 128-byte blocks only.
+            EXPECT_TRUE(part == full || part.size() % 128 == 0)
+                << tool << " killed after " << options.kill_after_ms << " ms: " << part.size();
             if (r.status == 128 + SIGKILL) ++cut_short;
         }
         EXPECT_GT(cut_short, 0) << tool << ": no run was killed mid-way";
@@ -167,6 +176,90 @@ TEST(Faults, AwkwardNamesAreTakenWhole) {
             auto after = snapshot(dir.path());
             after.erase(target);
             EXPECT_EQ(after, before) << name.substr(0, 40);
+        }
+    }
+}
+
+TEST(Faults, TargetFifoNeverWaits) {
+    for (const auto& tool : {kGapjoin, kGapjoinScreen}) {
+        TempDir dir;
+        std::string src;
+        for (int i = 0; i < 20000; ++i)
+            src += "word " + std::to_string(i) + "\r\n";
+        write_file(dir.file("a.txt"), src);
+        ASSERT_EQ(mkfifo(dir.file("a.tx~").c_str(), 0644), 0);
+
+        // No reader: the report at once. (The deadline only keeps a hang from stalling the suite.)
+        RunOptions no_reader;
+        no_reader.kill_after_ms = 20000;
+        const auto r = run_in(dir.path(), {tool, "a.txt"}, no_reader);
+        EXPECT_EQ(r.status, tool == kGapjoin ? 1 : 6) << tool;
+        EXPECT_EQ(report_kind(tool, r.output),
+                  tool == kGapjoin ? "I/O error 6.\r\n" : "Runtime error 006")
+            << tool;
+
+        // A reader that takes nothing until the FIFO is full: the run waits for it
+        // as any writer does, and the reader gets every byte.
+        const int reader = open(dir.file("a.tx~").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        std::thread run([&] { EXPECT_EQ(run_in(dir.path(), {tool, "a.txt"}).status, 0) << tool; });
+        EXPECT_TRUE(wait_for([&] {
+            int queued = 0;
+            return ioctl(reader, FIONREAD, &queued) == 0 && queued >= 65536;
+        }));
+        std::string received;
+        for (;;) {
+            pollfd p{reader, POLLIN, 0};
+            poll(&p, 1, 20000);
+            char buf[65536];
+            const ssize_t n = read(reader, buf, sizeof buf);
+            if (n == 0 || (n < 0 && errno != EAGAIN)) break;
+            if (n > 0) received.append(buf, static_cast<std::size_t>(n));
+        }
+        run.join();
+        close(reader);
+        std::string expected;
+        for (int i = 0; i < 20000; ++i)
+            expected += " word " + std::to_string(i);
+        EXPECT_TRUE(received == expected) << tool << ": " << received.size() << " bytes";
+    }
+}
+
+TEST(Faults, TargetNameByTheNamesOwnBytesInEveryLocale) {
+    TempDir locales;
+    RunOptions quiet;
+    quiet.capture_stderr = true;
+    run_process({"/usr/bin/localedef", "-i", "ru_RU", "-f", "KOI8-R", locales.file("ru_RU.KOI8-R")},
+                quiet);
+    ASSERT_TRUE(file_exists(locales.file("ru_RU.KOI8-R/LC_CTYPE")))
+        << "localedef could not build a KOI8-R locale (Debian package locales)";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> locale_envs = {
+        {"C.UTF-8", {"LC_ALL=C.UTF-8"}},
+        {"C", {"LC_ALL=C"}},
+        {"KOI8-R", {"LOCPATH=" + locales.path(), "LC_ALL=ru_RU.KOI8-R"}},
+    };
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"книга", "книг~"},                            // valid UTF-8: its last character goes
+        {"\xaa\xad\xa8\xa3\xa0", "\xaa\xad\xa8\xa3~"}, // CP866, not UTF-8: its last byte
+        {"\xe1\xa0\xa4", "~"},                         // CP866 that is valid UTF-8 as a whole
+        {"bad\xff-\xd1\x8f", "bad\xff-\xd1~"},         // UTF-8 at the end only: one byte
+    };
+    for (const auto& [locale, env] : locale_envs) {
+        // The screen tools name their targets by the same code: one locale for them.
+        const std::vector<std::string> tools = {kGapjoin, kGapjoinScreen};
+        for (const auto& tool : locale == "KOI8-R" ? tools : std::vector<std::string>{kGapjoin}) {
+            for (const auto& [source, target] : names) {
+                TempDir dir;
+                write_file(dir.file(source), "one\r\ntwo\r\n");
+                RunOptions options;
+                options.env = env;
+                const auto r = run_in(dir.path(), {tool, source}, options);
+                auto made = snapshot(dir.path());
+                made.erase(source);
+                EXPECT_EQ(r.status, 0) << tool << " in " << locale << ": " << source;
+                ASSERT_EQ(made.size(), 1u);
+                EXPECT_EQ(made.begin()->first, target) << tool << " in " << locale;
+            }
         }
     }
 }

@@ -20,47 +20,79 @@ extern char** environ;
 
 namespace testing_support {
 
+namespace {
+
+void set_limit(int resource, long value) {
+    if (value < 0) return;
+    const rlimit rl{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+    setrlimit(resource, &rl);
+}
+
+void redirect(const std::string& path, int fd, int flags) {
+    const int f = open(path.c_str(), flags, 0644);
+    if (f < 0) _exit(126);
+    dup2(f, fd);
+    close(f);
+}
+
+// In the child: lays out its descriptors, limits and rights, then runs argv.
+[[noreturn]] void exec_child(const std::vector<std::string>& argv, const RunOptions& options,
+                             int in_fd, int out_fd, int err_fd) {
+    dup2(in_fd, 0);
+    dup2(out_fd, 1);
+    if (err_fd >= 0) dup2(err_fd, 2);
+    for (int fd = 3; fd < 1024; ++fd)
+        close(fd); // the test's own pipes and files stay out of the child
+    if (options.close_stdout_early) {
+        // Wait until the parent has closed its reading end.
+        char c;
+        (void)!read(0, &c, 0);
+    }
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
+    if (!options.stdin_path.empty()) redirect(options.stdin_path, 0, O_RDONLY);
+    if (!options.stdout_path.empty()) redirect(options.stdout_path, 1, O_WRONLY | O_CREAT);
+    if (options.new_session) setsid();
+    set_limit(RLIMIT_FSIZE, options.file_size_limit);
+    set_limit(RLIMIT_AS, options.address_space_limit);
+    set_limit(RLIMIT_NOFILE, options.open_files_limit);
+    if (options.as_nobody && geteuid() == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+    }
+    for (const auto& e : options.env)
+        putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    if (options.close_stdin) close(0);
+    if (options.close_stdout) close(1);
+    execve(args[0], args.data(), environ);
+    _exit(127);
+}
+
+int exit_status(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void read_all(int fd, std::string& into) {
+    char buf[65536];
+    ssize_t r;
+    while ((r = read(fd, buf, sizeof buf)) > 0 || (r < 0 && errno == EINTR))
+        if (r > 0) into.append(buf, static_cast<std::size_t>(r));
+}
+
+} // namespace
+
 RunResult run_process(const std::vector<std::string>& argv, const RunOptions& options) {
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
+    // Standard error goes to a file, read after the exit, so that it never blocks the child.
+    FILE* err_file = options.capture_stderr ? tmpfile() : nullptr;
     std::signal(SIGPIPE, SIG_IGN);
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork");
-    if (pid == 0) {
-        dup2(in_pipe[0], 0);
-        dup2(out_pipe[1], 1);
-        close(in_pipe[0]);
-        close(in_pipe[1]);
-        close(out_pipe[0]);
-        close(out_pipe[1]);
-        if (options.close_stdout_early) {
-            // Wait until the parent has closed its reading end.
-            char c;
-            (void)!read(0, &c, 0);
-        }
-        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-        if (options.file_size_limit >= 0) {
-            rlimit rl{static_cast<rlim_t>(options.file_size_limit),
-                      static_cast<rlim_t>(options.file_size_limit)};
-            setrlimit(RLIMIT_FSIZE, &rl);
-        }
-        if (options.address_space_limit >= 0) {
-            rlimit rl{static_cast<rlim_t>(options.address_space_limit),
-                      static_cast<rlim_t>(options.address_space_limit)};
-            setrlimit(RLIMIT_AS, &rl);
-        }
-        if (options.as_nobody && geteuid() == 0) {
-            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
-        }
-        for (const auto& e : options.env)
-            putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> args;
-        for (const auto& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execve(args[0], args.data(), environ);
-        _exit(127);
-    }
+    if (pid == 0)
+        exec_child(argv, options, in_pipe[0], out_pipe[1], err_file ? fileno(err_file) : -1);
     close(in_pipe[0]);
     close(out_pipe[1]);
     if (options.close_stdout_early) {
@@ -137,7 +169,46 @@ RunResult run_process(const std::vector<std::string>& argv, const RunOptions& op
     } else {
         waitpid(pid, &status, 0);
     }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.status = exit_status(status);
+    if (err_file) {
+        rewind(err_file);
+        read_all(fileno(err_file), result.errors);
+        fclose(err_file);
+    }
+    return result;
+}
+
+BackgroundRun::BackgroundRun(const std::vector<std::string>& argv, const RunOptions& options) {
+    int in_pipe[2], out_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
+    std::signal(SIGPIPE, SIG_IGN);
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ == 0) exec_child(argv, options, in_pipe[0], out_pipe[1], -1);
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    (void)!write(in_pipe[1], options.input.data(), options.input.size());
+    close(in_pipe[1]);
+    out_fd_ = out_pipe[0];
+}
+
+BackgroundRun::~BackgroundRun() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (out_fd_ >= 0) close(out_fd_);
+}
+
+RunResult BackgroundRun::wait() {
+    RunResult result;
+    read_all(out_fd_, result.output);
+    close(out_fd_);
+    out_fd_ = -1;
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    result.status = exit_status(status);
     return result;
 }
 
