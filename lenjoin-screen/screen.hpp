@@ -24,7 +24,7 @@
 
 namespace join {
 
-class Screen : public ReadObserver {
+class Screen final : public ReadObserver {
   public:
     // `console_in` is standard input, read through the process's one reader.
     explicit Screen(SourceReader& console_in);

@@ -101,11 +101,15 @@ std::string ScreenRunInTmux::tty_modes() {
 
 int ScreenRunInTmux::tool_pid() {
     if (pid_ > 0) return pid_;
+    // The shell's child that runs the tool (not the stty before it).
     wait_for([&] {
         const std::string shell = std::to_string(session->pane_pid());
         std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-        int pid = -1;
-        if (children >> pid) pid_ = pid;
+        for (int pid; children >> pid;) {
+            std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+            std::string program;
+            if (std::getline(cmdline, program, '\0') && program == tool_) pid_ = pid;
+        }
         return pid_ > 0;
     });
     return pid_;
