@@ -16,6 +16,11 @@ class JoinFiles {
     SourceReader& console_in() { return console_in_; }
     SourceReader& source() { return *source_; }
     TargetWriter& target() { return target_; }
+    // Both readers (standard input and a named source) tell `observer` of their waits.
+    void set_read_observer(ReadObserver* observer) {
+        console_in_.set_observer(observer);
+        file_in_.set_observer(observer);
+    }
 
     // Opens the named source, or takes standard input for an empty name.
     // Returns the error number, 0 when it worked.

@@ -2,7 +2,7 @@
 // The part that every join run shares: read the source line by line, hand
 // each line to the paragraph rule, append the piece it yields. `Run` names
 // its checks through Run::Site and may act before each line (the screen
-// shows its count there).
+// shows its count there). Its source reads like a SourceReader.
 
 #include <new>
 
@@ -15,7 +15,7 @@
 namespace join {
 
 template <class Run, class Rule> void join_all_lines(Run& run, Rule& rule) {
-    SourceReader& source = run.source();
+    auto& source = run.source();
     TargetWriter& target = run.target();
     const auto limit = run.paragraph_limit();
     JoinFlags flags;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "fault.hpp"
@@ -24,7 +25,11 @@ void SourceReader::attach(int fd) {
 }
 
 void SourceReader::open(const std::string& name) {
-    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (observer_) observer_->before_wait();
+    // A FIFO opens once it has a writer; a signal on the way is no failure.
+    while ((fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
+        if (observer_) observer_->during_wait();
+    }
     if (fd_ < 0) {
         error_ = classify_open_error(errno, name);
         return;
@@ -44,17 +49,33 @@ void SourceReader::close() {
     owns_fd_ = false;
 }
 
+// A watched read never blocks unseen: when the source has nothing at once,
+// the observer hears of it first and then at least every kWaitSliceMs, so a
+// signal that lands just before the wait is still seen in time.
+void SourceReader::wait_for_bytes() {
+    pollfd p{fd_, POLLIN, 0};
+    if (fd_ < 0 || ::poll(&p, 1, 0) != 0) return; // bytes, the end or an error: read() says which
+    observer_->before_wait();
+    for (;;) {
+        const int ready = ::poll(&p, 1, kWaitSliceMs);
+        if (ready > 0 || (ready < 0 && errno != EINTR)) return;
+        observer_->during_wait();
+    }
+}
+
 bool SourceReader::fill() {
     if (eof_) return false;
     for (;;) {
+        if (observer_) wait_for_bytes();
         const ssize_t n = ::read(fd_, buf_.get(), capacity_);
         if (n > 0) {
             pos_ = 0;
             end_ = static_cast<std::size_t>(n);
+            if (observer_) observer_->after_read();
             return true;
         }
         if (n < 0 && errno == EINTR) {
-            if (interrupt_hook_) interrupt_hook_();
+            if (observer_) observer_->during_wait();
             continue;
         }
         // Only a read that returns no byte is the end of the input; a read

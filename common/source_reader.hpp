@@ -10,6 +10,7 @@
 
 #include "buffer_sizes.hpp"
 #include "line.hpp"
+#include "read_observer.hpp"
 
 namespace join {
 
@@ -35,8 +36,8 @@ class SourceReader {
     void open(const std::string& name);
     void close();
     void set_line_ends(LineEnds ends) { ends_ = ends; }
-    // Called when a signal interrupts a read, before the read is tried again.
-    void set_interrupt_hook(void (*hook)()) { interrupt_hook_ = hook; }
+    // Told about every wait of open() and of the reads; none by default.
+    void set_observer(ReadObserver* observer) { observer_ = observer; }
 
     int descriptor() const { return fd_; }
     int take_error() {
@@ -58,7 +59,8 @@ class SourceReader {
     void skip_lf_after_cr() { skip_lf_ = true; }
 
   private:
-    bool fill();        // false at the end of the input or on an error
+    bool fill(); // false at the end of the input or on an error
+    void wait_for_bytes();
     bool ensure_byte(); // a byte is buffered; handles a pending LF after CR
     Line read_console_line();
     Line read_screen_line();
@@ -70,7 +72,7 @@ class SourceReader {
     bool eof_ = false;
     bool skip_lf_ = false; // a CR ended the last screen line; an LF behind it belongs to it
     int error_ = 0;
-    void (*interrupt_hook_)() = nullptr;
+    ReadObserver* observer_ = nullptr;
     std::size_t capacity_;
     std::unique_ptr<char[]> buf_;
     std::size_t pos_ = 0;

@@ -3,6 +3,15 @@
 namespace join {
 
 std::string LineInput::read(const NextKey& next_key, const Echo& echo) {
+    return *read_line(next_key, echo, false);
+}
+
+std::optional<std::string> LineInput::read_source_line(const NextKey& next_key, const Echo& echo) {
+    return read_line(next_key, echo, true);
+}
+
+std::optional<std::string> LineInput::read_line(const NextKey& next_key, const Echo& echo,
+                                                bool ctrl_z_ends) {
     std::size_t length = 0;
     auto take_off = [&] {
         if (length == 0) return;
@@ -49,6 +58,10 @@ std::string LineInput::read(const NextKey& next_key, const Echo& echo) {
         case kKeyEnter:
             echo("\r\n");
             return left_.substr(0, length);
+        case kKeyCtrlZ:
+            if (!ctrl_z_ends || length > 0) break;
+            echo("^Z\r\n");
+            return std::nullopt;
         default:
             break; // other control keys are ignored
         }

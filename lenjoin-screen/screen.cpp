@@ -1,22 +1,15 @@
 #include "screen.hpp"
 
-#include <csignal>
+#include <cerrno>
 #include <ctime>
-#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
-#include "break_key.hpp"
 #include "locale_charset.hpp"
+#include "screen_signals.hpp"
 
 namespace join {
 namespace {
-
-Screen* g_screen = nullptr;
-
-// A source read that a signal interrupted: the break key acts right there.
-void break_during_read() {
-    if (g_screen) g_screen->act_on_break();
-}
 
 ScreenModel make_model(const Terminal& t) {
     int columns, rows;
@@ -24,10 +17,10 @@ ScreenModel make_model(const Terminal& t) {
     return ScreenModel(columns, rows);
 }
 
-bool same_terminal(int fd, int tty) {
-    struct stat a {
-    }, b{};
-    return isatty(fd) && fstat(fd, &a) == 0 && fstat(tty, &b) == 0 && a.st_rdev == b.st_rdev;
+// `fd` is the process's controlling terminal, the one that /dev/tty opens.
+// (/dev/tty itself is a device of its own, so the device numbers never match.)
+bool is_controlling_terminal(int fd) {
+    return isatty(fd) && tcgetsid(fd) == getsid(0);
 }
 
 constexpr int kEscapeWaitMs = 30;
@@ -39,26 +32,24 @@ Screen::Screen(SourceReader& console_in)
       model_((terminal_.open(), make_model(terminal_))) {
     const std::string cs = locale_charset();
     int erase = 0x7f;
+    install_screen_signals(); // before the modes change, so that every way out restores them
     if (terminal_.is_open()) {
-        terminal_.enter_key_mode();
+        terminal_.take();
         erase = terminal_.erase_character();
-        output_is_terminal_ = same_terminal(1, terminal_.descriptor());
+        output_is_terminal_ = is_controlling_terminal(1);
+        input_is_terminal_ = is_controlling_terminal(0);
         mirror_ = std::make_unique<TerminalMirror>(terminal_, charset_);
-        mirror_->take_over(model_);
+        mirror_->repaint(model_, model_.columns(), model_.rows());
     }
     decoder_ = std::make_unique<KeyDecoder>(charset_, charset_is_utf8(cs), erase);
-    g_screen = this;
-    install_break_key();
-    console_in_.set_interrupt_hook(break_during_read);
 }
 
 Screen::~Screen() {
     release();
-    g_screen = nullptr;
 }
 
 void Screen::release() {
-    if (mirror_) mirror_->release(model_);
+    if (mirror_) mirror_->sync(model_);
     terminal_.restore();
 }
 
@@ -69,8 +60,33 @@ void Screen::act_on_break() {
     _exit(255);
 }
 
-void Screen::clear() {
+void Screen::act_on_signals() {
     act_on_break();
+    const bool continued = take_continued();
+    const bool resized = take_resized();
+    if (!mirror_ || !(continued || resized)) return;
+    if (continued) terminal_.retake();
+    int columns, rows;
+    terminal_.size(columns, rows);
+    mirror_->repaint(model_, columns, rows);
+}
+
+void Screen::before_wait() {
+    act_on_signals();
+    if (mirror_) mirror_->sync(model_);
+}
+
+void Screen::during_wait() {
+    act_on_signals();
+}
+
+void Screen::after_read() {
+    act_on_signals();
+    if (mirror_) mirror_->sync_if_due(model_);
+}
+
+void Screen::clear() {
+    act_on_signals();
     model_.clear();
     if (mirror_) mirror_->sync_if_due(model_);
 }
@@ -80,7 +96,7 @@ void Screen::move_to(int column, int row) {
 }
 
 void Screen::write(std::string_view cp866) {
-    act_on_break();
+    act_on_signals();
     model_.write(cp866);
     if (mirror_) mirror_->sync_if_due(model_);
 }
@@ -89,9 +105,10 @@ std::optional<unsigned char> Screen::next_byte(bool waiting_for_sequence) {
     if (in_pos_ < in_len_) return static_cast<unsigned char>(in_buf_[in_pos_++]);
     if (terminal_.is_open()) {
         for (;;) {
-            act_on_break();
-            const int n =
-                terminal_.read(in_buf_, sizeof in_buf_, waiting_for_sequence ? kEscapeWaitMs : -1);
+            act_on_signals();
+            // A wait in slices: a signal that lands just before it is still seen in time.
+            const int n = terminal_.read(in_buf_, sizeof in_buf_,
+                                         waiting_for_sequence ? kEscapeWaitMs : kWaitSliceMs);
             if (n > 0) {
                 in_len_ = n;
                 in_pos_ = 1;
@@ -111,6 +128,8 @@ std::optional<unsigned char> Screen::next_byte(bool waiting_for_sequence) {
     }
     const int c = console_in_.get();
     if (c < 0) {
+        // A failed read (a closed standard input among them) is no end of the input.
+        key_error_ = console_in_.take_error();
         ended_input_ = true;
         return std::nullopt;
     }
@@ -120,7 +139,7 @@ std::optional<unsigned char> Screen::next_byte(bool waiting_for_sequence) {
 }
 
 Key Screen::read_key() {
-    act_on_break();
+    act_on_signals();
     if (mirror_) mirror_->sync(model_);
     for (;;) {
         if (ended_input_) return {Key::Kind::EndOfInput, 0};
@@ -136,10 +155,19 @@ Key Screen::read_key() {
 }
 
 void Screen::pause(int milliseconds) {
+    act_on_signals();
     if (mirror_) mirror_->sync(model_);
-    timespec ts{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_sec += milliseconds / 1000;
+    until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (until.tv_nsec >= 1000000000L) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000L;
     }
+    // Signals during the pause are acted on at once; the pause keeps its end.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR)
+        act_on_signals();
 }
 
 } // namespace join

@@ -3,6 +3,11 @@
 // process has one, the keyboard, the break key and the pause. Without a
 // terminal the model is kept in memory only and the keys come from
 // standard input, through the process's one reader of it.
+//
+// The screen watches the reads of the source too: before the run waits for
+// it the terminal is brought up to date, and while it waits the break key,
+// a window resize and a continue after a stop are acted on, as at every
+// screen operation.
 
 #include <memory>
 #include <optional>
@@ -11,6 +16,7 @@
 #include "cp866_charset.hpp"
 #include "key.hpp"
 #include "key_decoder.hpp"
+#include "read_observer.hpp"
 #include "screen_model.hpp"
 #include "source_reader.hpp"
 #include "terminal.hpp"
@@ -18,7 +24,7 @@
 
 namespace join {
 
-class Screen {
+class Screen final : public ReadObserver {
   public:
     // `console_in` is standard input, read through the process's one reader.
     explicit Screen(SourceReader& console_in);
@@ -30,6 +36,8 @@ class Screen {
     bool has_terminal() const { return terminal_.is_open(); }
     // Standard output shows on this same terminal.
     bool output_is_terminal() const { return output_is_terminal_; }
+    // Standard input is this same terminal, so the keyboard is its only reader.
+    bool input_is_terminal() const { return input_is_terminal_; }
     const Cp866Charset& charset() const { return charset_; }
 
     // The name dialogue stands on the third-last row, the line count on the last.
@@ -39,7 +47,15 @@ class Screen {
     void clear();
     void move_to(int column, int row);
     void write(std::string_view cp866);
+    // The next key; EndOfInput once the keyboard has no more to give.
     Key read_key();
+    // Why the keyboard (standard input, without a terminal) gave no more: 0
+    // at its end, else the error number of the failed read.
+    int take_key_error() {
+        const int e = key_error_;
+        key_error_ = 0;
+        return e;
+    }
     void pause(int milliseconds);
 
     // Brings the terminal up to date and gives it back its modes.
@@ -47,7 +63,13 @@ class Screen {
     // If the break key was pressed: "^C" and a line end, then exit code 255.
     void act_on_break();
 
+    void before_wait() override;
+    void during_wait() override;
+    void after_read() override;
+
   private:
+    // The break key, then a continue (the modes again) or a resize: a repaint.
+    void act_on_signals();
     std::optional<unsigned char> next_byte(bool waiting_for_sequence);
 
     SourceReader& console_in_;
@@ -57,7 +79,9 @@ class Screen {
     std::unique_ptr<TerminalMirror> mirror_;
     std::unique_ptr<KeyDecoder> decoder_;
     bool output_is_terminal_ = false;
+    bool input_is_terminal_ = false;
     bool ended_input_ = false;
+    int key_error_ = 0;
     char in_buf_[256];
     int in_pos_ = 0;
     int in_len_ = 0;

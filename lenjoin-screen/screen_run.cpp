@@ -12,20 +12,32 @@ namespace join {
 
 ScreenRun::ScreenRun(const ScreenTool& tool) : tool_(tool) {}
 
-std::string ScreenRun::read_typed_line() {
-    return line_input_.read(
-        [this] {
-            const Key key = screen_->read_key();
-            if (key.kind == Key::Kind::EndOfInput) input_ended_ = true;
-            return key;
-        },
-        [this](std::string_view echo) { screen_->write(echo); });
+Key ScreenRun::next_key(ScreenSite site) {
+    const Key key = screen_->read_key();
+    if (key.kind == Key::Kind::EndOfInput) {
+        input_ended_ = true;
+        check(site, screen_->take_key_error());
+    }
+    return key;
+}
+
+std::string ScreenRun::read_typed_line(ScreenSite site) {
+    return line_input_.read([this, site] { return next_key(site); },
+                            [this](std::string_view text) { echo(text); });
+}
+
+std::optional<std::string> ScreenRun::type_source_line() {
+    if (input_ended_) return std::nullopt;
+    auto line = line_input_.read_source_line([this] { return next_key(ScreenSite::EndTest); },
+                                             [this](std::string_view text) { echo(text); });
+    if (input_ended_ && line && line->empty()) return std::nullopt;
+    return line;
 }
 
 void ScreenRun::ask_limit() {
     screen_->write(cp866::kLimitPrompt);
     for (;;) {
-        const std::string typed = read_typed_line();
+        const std::string typed = read_typed_line(ScreenSite::LimitRead);
         std::size_t p = 0;
         while (p < typed.size() && static_cast<unsigned char>(typed[p]) <= 0x20)
             ++p;
@@ -48,19 +60,24 @@ bool ScreenRun::start(int argc, char** argv) {
     if (answer_info_request(source_name, tool_.info)) return false;
 
     screen_ = std::make_unique<Screen>(files_.console_in());
+    files_.set_read_observer(screen_.get());
     screen_->clear();
     if (tool_.info.asks_limit) ask_limit(); // on row 1
     screen_->move_to(1, screen_->name_row());
     if (source_name.empty()) {
         screen_->write(cp866::kNamePrompt);
         // Typed as CP866 cells; the file system gets the locale's bytes.
-        source_name = screen_->charset().to_local(read_typed_line());
+        source_name = screen_->charset().to_local(read_typed_line(ScreenSite::NameRead));
     }
 
     // The source is opened first, so a source that cannot be opened leaves
     // every file as it was.
     check(ScreenSite::OpenSource, files_.open_source(source_name));
     check(ScreenSite::CreateTarget, files_.create_target(source_name));
+    if (source_name.empty() && screen_->input_is_terminal())
+        source_.type_with([this] { return type_source_line(); });
+    else
+        source_.read_from(files_.source());
     return true;
 }
 

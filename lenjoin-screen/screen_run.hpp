@@ -12,6 +12,7 @@
 #include "line_input.hpp"
 #include "screen.hpp"
 #include "screen_check_site.hpp"
+#include "screen_source.hpp"
 
 namespace join {
 
@@ -34,7 +35,7 @@ class ScreenRun {
     void finish();
 
     using Site = ScreenSite;
-    SourceReader& source() { return files_.source(); }
+    ScreenSource& source() { return source_; }
     TargetWriter& target() { return files_.target(); }
     std::uint16_t paragraph_limit() const { return limit_; }
 
@@ -46,11 +47,17 @@ class ScreenRun {
     [[noreturn]] static void fail_at_start(const ScreenTool& tool, ScreenSite site, int error);
 
   private:
-    std::string read_typed_line();
+    // A typed line; a failed key read is checked at `site`.
+    std::string read_typed_line(ScreenSite site);
+    // A line of the source typed at the terminal; nothing once the user ends it.
+    std::optional<std::string> type_source_line();
+    Key next_key(ScreenSite site);
+    void echo(std::string_view text) { screen_->write(text); }
     void ask_limit();
 
     ScreenTool tool_;
     JoinFiles files_{LineEnds::Screen};
+    ScreenSource source_;
     std::unique_ptr<Screen> screen_;
     LineInput line_input_;
     bool input_ended_ = false;

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "target_writer.hpp"
@@ -13,29 +12,36 @@
 namespace join {
 namespace {
 
-// Kept where a signal handler can reach them.
+// What put_terminal_back() needs, kept where a signal handler can reach it.
 int g_tty = -1;
 termios g_saved{};
-volatile std::sig_atomic_t g_modes_changed = 0;
+volatile std::sig_atomic_t g_taken = 0;
 
-void restore_modes() {
-    if (g_modes_changed && g_tty >= 0) tcsetattr(g_tty, TCSADRAIN, &g_saved);
-    g_modes_changed = 0;
-}
+constexpr char kWrapOff[] = "\x1b[?7l";
+constexpr char kWrapOn[] = "\x1b[?7h";
 
-// SIGTERM and SIGHUP: put the terminal back (its modes, and line wrapping,
-// which the mirror turns off), then die of the signal as usual.
-void restore_and_die(int sig) {
-    if (g_modes_changed && g_tty >= 0) (void)!::write(g_tty, "\x1b[?7h", 5);
-    restore_modes();
-    signal(sig, SIG_DFL);
-    raise(sig);
+void set_modes(int fd, int when, const termios& modes) {
+    while (tcsetattr(fd, when, &modes) != 0 && errno == EINTR) {
+    }
 }
 
 } // namespace
 
+void put_terminal_back() {
+    if (!g_taken) return;
+    const int saved_errno = errno;
+    // Done in full before the mark is cleared: a handler that cuts in does it again.
+    (void)!::write(g_tty, kWrapOn, sizeof kWrapOn - 1);
+    set_modes(g_tty, TCSADRAIN, g_saved);
+    g_taken = 0;
+    errno = saved_errno;
+}
+
 bool Terminal::open() {
-    fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    fd_ = fd > 2 ? fd : fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    if (fd <= 2) ::close(fd);
     return fd_ >= 0;
 }
 
@@ -49,7 +55,7 @@ void Terminal::size(int& columns, int& rows) const {
     }
 }
 
-void Terminal::enter_key_mode() {
+void Terminal::take() {
     termios t{};
     if (tcgetattr(fd_, &t) != 0) return;
     g_tty = fd_;
@@ -61,17 +67,24 @@ void Terminal::enter_key_mode() {
     t.c_cc[VQUIT] = _POSIX_VDISABLE;
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    struct sigaction sa {};
-    sa.sa_handler = restore_and_die;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
-    g_modes_changed = 1;
-    tcsetattr(fd_, TCSANOW, &t); // keys typed ahead are kept
+    key_modes_ = t;
+    has_key_modes_ = true;
+    set_key_modes();
+}
+
+void Terminal::retake() {
+    if (has_key_modes_) set_key_modes();
+}
+
+void Terminal::set_key_modes() {
+    g_taken = 1; // from here on every way out puts the terminal back
+    set_modes(fd_, TCSANOW, key_modes_);
+    // Off so that the last cell of the last row never scrolls the window.
+    write(kWrapOff);
 }
 
 void Terminal::restore() {
-    restore_modes();
+    put_terminal_back();
 }
 
 void Terminal::write(std::string_view bytes) {
@@ -82,7 +95,8 @@ void Terminal::write(std::string_view bytes) {
 int Terminal::read(char* buf, int size, int timeout_ms) {
     pollfd p{fd_, POLLIN, 0};
     const int ready = poll(&p, 1, timeout_ms);
-    if (ready <= 0) return -1;
+    if (ready < 0) return errno == EINTR ? -1 : 0;
+    if (ready == 0) return -1;
     const ssize_t n = ::read(fd_, buf, static_cast<std::size_t>(size));
     if (n < 0) return errno == EINTR || errno == EAGAIN ? -1 : 0;
     return static_cast<int>(n);

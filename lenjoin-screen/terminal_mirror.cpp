@@ -1,5 +1,7 @@
 #include "terminal_mirror.hpp"
 
+#include <algorithm>
+
 namespace join {
 namespace {
 
@@ -22,13 +24,13 @@ void TerminalMirror::send(const std::string& bytes) {
     terminal_.write(bytes);
 }
 
-void TerminalMirror::take_over(const ScreenModel& model) {
-    columns_ = model.columns();
-    rows_ = model.rows();
+void TerminalMirror::repaint(const ScreenModel& model, int columns, int rows) {
+    columns_ = std::clamp(columns, 1, model.columns());
+    rows_ = std::clamp(rows, 1, model.rows());
+    top_ = model.rows() - rows_;
     shown_.assign(static_cast<std::size_t>(columns_ * rows_), ' ');
     bells_ = model.bells();
-    // Home, clear, and autowrap off so that the last cell of the last row never scrolls.
-    send("\x1b[0m\x1b[H\x1b[2J\x1b[?7l");
+    send("\x1b[0m\x1b[H\x1b[2J");
     shown_version_ = ~std::uint64_t{0};
     sync(model);
 }
@@ -39,9 +41,10 @@ void TerminalMirror::sync(const ScreenModel& model) {
     out_.clear();
     for (int row = 1; row <= rows_; ++row) {
         const std::size_t base = static_cast<std::size_t>((row - 1) * columns_);
+        const int model_row = row + top_;
         int first = 0, last = -1;
         for (int col = 0; col < columns_; ++col) {
-            if (shown_[base + static_cast<std::size_t>(col)] != model.cell(col + 1, row)) {
+            if (shown_[base + static_cast<std::size_t>(col)] != model.cell(col + 1, model_row)) {
                 if (last < 0) first = col;
                 last = col;
             }
@@ -49,7 +52,7 @@ void TerminalMirror::sync(const ScreenModel& model) {
         if (last < 0) continue;
         append_move(out_, first + 1, row);
         for (int col = first; col <= last; ++col) {
-            const std::uint8_t b = model.cell(col + 1, row);
+            const std::uint8_t b = model.cell(col + 1, model_row);
             shown_[base + static_cast<std::size_t>(col)] = b;
             if (b < 0x20)
                 out_ += ' '; // control bytes have no glyph here
@@ -59,18 +62,14 @@ void TerminalMirror::sync(const ScreenModel& model) {
     }
     for (; bells_ != model.bells(); ++bells_)
         out_ += '\a';
-    append_move(out_, model.cursor_column(), model.cursor_row());
+    append_move(out_, std::min(model.cursor_column(), columns_),
+                std::clamp(model.cursor_row() - top_, 1, rows_));
     shown_version_ = model.version();
     send(out_);
 }
 
 void TerminalMirror::sync_if_due(const ScreenModel& model) {
     if (std::chrono::steady_clock::now() - last_sync_ >= kFrameInterval) sync(model);
-}
-
-void TerminalMirror::release(const ScreenModel& model) {
-    sync(model);
-    send("\x1b[?7h");
 }
 
 } // namespace join

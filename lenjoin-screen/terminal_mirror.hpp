@@ -2,6 +2,10 @@
 // Shows the screen model on the terminal with standard VT/ANSI sequences:
 // it keeps a copy of what the terminal shows and sends only the cells that
 // differ, then places the cursor. No alternate screen: what it shows last stays.
+//
+// The model keeps its size whatever the window does. A window with fewer
+// rows shows the model's bottom rows (the count and the last lines), a
+// narrower one its left columns; a larger one shows it at the top left.
 
 #include <chrono>
 #include <cstdint>
@@ -18,14 +22,12 @@ class TerminalMirror {
   public:
     TerminalMirror(Terminal& terminal, const Cp866Charset& charset);
 
-    // Clears the terminal itself; the model starts out blank too.
-    void take_over(const ScreenModel& model);
+    // Clears the terminal, a window of `columns` by `rows`, and shows the model on it.
+    void repaint(const ScreenModel& model, int columns, int rows);
     // Brings the terminal fully up to date.
     void sync(const ScreenModel& model);
     // Updates at most about 30 times a second; the model gets every change.
     void sync_if_due(const ScreenModel& model);
-    // A last full update, and the terminal's line wrapping back on.
-    void release(const ScreenModel& model);
 
   private:
     void send(const std::string& bytes);
@@ -33,8 +35,9 @@ class TerminalMirror {
     Terminal& terminal_;
     const Cp866Charset& charset_;
     std::vector<std::uint8_t> shown_;
-    int columns_ = 0;
+    int columns_ = 0; // the part of the model that the window shows
     int rows_ = 0;
+    int top_ = 0; // model rows above the window
     std::uint64_t shown_version_ = ~std::uint64_t{0};
     unsigned bells_ = 0;
     std::chrono::steady_clock::time_point last_sync_{};

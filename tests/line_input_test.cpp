@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <deque>
+#include <optional>
+#include <vector>
 
 #include "line_input.hpp"
 #include "screen_model.hpp"
@@ -101,4 +103,37 @@ TEST(LineInput, RecallsThePreviousLine) {
     const auto t = type("hello<ENTER><F><BS>p<ENTER>", 2);
     EXPECT_EQ(t.lines[0], "hello");
     EXPECT_EQ(t.lines[1], "hellp");
+}
+
+TEST(LineInput, SourceLinesEndAtCtrlZOnAnEmptyLine) {
+    struct Case {
+        const char* keys;
+        std::vector<std::optional<std::string>> lines; // nothing: the source has ended
+        const char* row1;
+    };
+    const Case cases[] = {
+        {"<Z>", {std::nullopt}, "^Z                  "},
+        {"ab<Z>c<ENTER><Z>",
+         {"abc", std::nullopt},
+         "abc                 "},                                  // inside a line: ignored
+        {"ab<BS><BS><Z>", {std::nullopt}, "^Z                  "}, // the line is empty again
+        {"ab<END>", {"ab"}, "ab                  "},
+    };
+    for (const auto& c : cases) {
+        join::ScreenModel model(20, 5);
+        join::LineInput input;
+        auto keys = keys_of(c.keys);
+        for (const auto& want : c.lines) {
+            const auto line = input.read_source_line(
+                [&] {
+                    if (keys.empty()) return Key{Key::Kind::EndOfInput, 0};
+                    Key k = keys.front();
+                    keys.pop_front();
+                    return k;
+                },
+                [&](std::string_view s) { model.write(s); });
+            EXPECT_EQ(line, want) << c.keys;
+        }
+        EXPECT_EQ(model.row_text(1), c.row1) << c.keys;
+    }
 }

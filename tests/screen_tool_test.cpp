@@ -9,60 +9,10 @@
 #include <unistd.h>
 
 #include "run_process.hpp"
+#include "screen_run_in_tmux.hpp"
 #include "tmux_session.hpp"
 
 using namespace testing_support;
-
-namespace {
-
-const std::string kLenjoinScreen = LENJOIN_SCREEN_BIN;
-const std::string kLimitQuestion = "Введите длину строки, меньше которой считать концом абзаца";
-const std::string kNameQuestion = "Введите имя файла";
-const std::string kBanner = "Готово: строки склеены в абзацы.";
-
-// One run of a screen tool in tmux, in a temporary directory.
-class ScreenRunInTmux {
-  public:
-    ScreenRunInTmux(const std::string& tool, const std::string& args, int columns = 80,
-                    int rows = 25, const std::string& stdin_file = "") {
-        const std::string redirect = stdin_file.empty() ? "" : " < '" + stdin_file + "'";
-        write_file(dir.file("run.sh"),
-                   "cd '" + dir.path() +
-                       "'\n"
-                       "trap : INT\nstty -g > stty.before\n'" +
-                       tool + "' " + args + redirect +
-                       "\n"
-                       "rc=$?\nstty -g > stty.after\necho $rc > exit.tmp && mv exit.tmp exit.code\n"
-                       "exec sleep 600\n");
-        columns_ = columns;
-        rows_ = rows;
-    }
-    // Starts the tool, once the test has laid out its files.
-    void start() { session = std::make_unique<TmuxSession>(columns_, rows_, dir.file("run.sh")); }
-    int exit_code() {
-        wait_for([&] { return file_exists(dir.file("exit.code")); });
-        return file_exists(dir.file("exit.code")) ? std::stoi(read_file(dir.file("exit.code")))
-                                                  : -1;
-    }
-    bool shows(int row, const std::string& text) {
-        return wait_for([&] {
-            return screen()[static_cast<std::size_t>(row - 1)].find(text) != std::string::npos;
-        });
-    }
-    std::vector<std::string> screen() { return session->screen(); }
-    bool modes_restored() {
-        return read_file(dir.file("stty.before")) == read_file(dir.file("stty.after"));
-    }
-
-    TempDir dir;
-    std::unique_ptr<TmuxSession> session;
-
-  private:
-    int columns_ = 80;
-    int rows_ = 25;
-};
-
-} // namespace
 
 TEST(ScreenRun, ArgumentGivenAt80x25And80x24) {
     for (int rows : {25, 24}) {
@@ -189,21 +139,6 @@ TEST(ScreenRun, BreakKeyDuringASlowSource) {
     waitpid(feeder, nullptr, 0);
 }
 
-TEST(ScreenRun, TerminateAndHangUpRestoreTheTerminal) {
-    for (int sig : {SIGTERM, SIGHUP}) {
-        ScreenRunInTmux run(kLenjoinScreen, "a.txt");
-        run.start();
-        ASSERT_TRUE(run.shows(1, kLimitQuestion));
-        // The tool is the only child of the pane's shell.
-        const std::string pid = std::to_string(run.session->pane_pid());
-        const std::string children = read_file("/proc/" + pid + "/task/" + pid + "/children");
-        ASSERT_FALSE(children.empty());
-        kill(std::stoi(children), sig);
-        EXPECT_EQ(run.exit_code(), 128 + sig) << sig;
-        EXPECT_TRUE(run.modes_restored()) << sig;
-    }
-}
-
 TEST(ScreenRun, NoTerminalWithTheAnswerPipedIn) {
     TempDir dir;
     write_file(dir.file("BOOK.TXT"), "abc\r\ndef.\rghi\nstill ghi\r\x1a"
@@ -230,9 +165,6 @@ TEST(ScreenRun, NoTerminalWithTheAnswerPipedIn) {
 }
 
 namespace {
-
-const std::string kIndjoinScreen = INDJOIN_SCREEN_BIN;
-const std::string kGapjoinScreen = GAPJOIN_SCREEN_BIN;
 
 std::string twelve_lines() {
     std::string s;

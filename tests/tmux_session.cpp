@@ -62,6 +62,22 @@ int TmuxSession::pane_pid() const {
     return std::stoi(tmux({"display-message", "-p", "-t", "0", "#{pane_pid}"}));
 }
 
+std::string TmuxSession::pane_tty() const {
+    std::string tty = tmux({"display-message", "-p", "-t", "0", "#{pane_tty}"});
+    while (!tty.empty() && tty.back() == '\n')
+        tty.pop_back();
+    return tty;
+}
+
+bool TmuxSession::wraps_lines() const {
+    return tmux({"display-message", "-p", "-t", "0", "#{wrap_flag}"}).rfind("1", 0) == 0;
+}
+
+void TmuxSession::resize(int columns, int rows) {
+    tmux({"resize-window", "-t", "0", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+    rows_ = rows;
+}
+
 bool wait_for(const std::function<bool()>& done, int timeout_ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < until) {

@@ -22,6 +22,9 @@ class TmuxSession {
     std::vector<std::string> screen() const;          // every row, as UTF-8
     std::pair<int, int> cursor() const;               // 1-based column and row
     int pane_pid() const;
+    std::string pane_tty() const;       // the pane's terminal device, /dev/pts/N
+    bool wraps_lines() const;           // the terminal's line wrapping is on
+    void resize(int columns, int rows); // the window takes a new size, as a user drags it
 
   private:
     std::string tmux(std::vector<std::string> args) const;
