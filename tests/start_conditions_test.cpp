@@ -114,6 +114,9 @@ TEST(OutOfMemory, AtAnyPointOfTheStartTheReportAndNothingOnStandardError) {
 TEST(TooManyOpenFiles, FailureFourAndItsMessage) {
     // Standard input, output, error and the source fit; the target does not.
     for (const auto& tool : all_tools()) {
+        // The undefined-behaviour checker needs descriptors of its own to
+        // look at an object's vtable, and has none left under this limit.
+        if (kAddressSanitizer && tool.screen) continue;
         TempDir dir;
         write_file(dir.file("a.txt"), "one\r\n");
         const auto before = snapshot(dir.path());
