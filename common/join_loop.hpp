@@ -9,6 +9,8 @@
 #include "fault.hpp"
 #include "join_flags.hpp"
 #include "line.hpp"
+#include "source_reader.hpp"
+#include "target_writer.hpp"
 
 namespace join {
 
