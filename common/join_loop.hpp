@@ -11,6 +11,8 @@
 #include "line.hpp"
 #include "memory_reserve.hpp"
 #include "standard_descriptors.hpp"
+#include "source_reader.hpp"
+#include "target_writer.hpp"
 
 namespace join {
 

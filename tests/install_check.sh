@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks that every program and
-# its manual page arrive, that each page renders without a warning, and that
-# each program answers --help and --version from there.
+# its manual page arrive, that each page renders without a warning, that
+# each program answers --help and --version from there, and that the license
+# and the Debian copyright file arrive.
 set -euo pipefail
 build="$1"
 prefix="$(mktemp -d)"
@@ -21,4 +22,9 @@ for tool in lenjoin gapjoin lenjoin-screen indjoin-screen gapjoin-screen; do
     [[ $lines == 1 ]] || { echo "$tool --version: $lines lines"; failed=1; }
     (( $("$bin" --help | wc -l) <= 24 )) || { echo "$tool --help is longer than a screen"; failed=1; }
 done
+doc="$prefix/share/doc/cp866-paragraph-joiners"
+for file in LICENSE copyright; do
+    [[ -s $doc/$file ]] || { echo "missing $doc/$file"; failed=1; }
+done
+grep -q "^License: Expat$" "$doc/copyright" || { echo "copyright names no license"; failed=1; }
 exit $failed

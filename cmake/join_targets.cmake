@@ -1,0 +1,55 @@
+# How every target of the project is built and every test labelled.
+#
+#   add_library(name ...) / add_executable(name ...)
+#   join_target(name)                       # the project's warnings
+#   join_gtest(name LABEL [PROPERTY value ...])  # a GoogleTest executable's cases
+#
+# The labels are unit, program, screen, fuzz and package: `ctest -L unit`
+# runs the rule and reader tables alone, `ctest -LE screen` everything but
+# the terminal tests. join_check_targets() at the end of the top-level list
+# stops the configure step when a target was left without join_target().
+
+option(JOIN_WERROR "Treat compiler warnings as errors (the dev, sanitize and fuzz presets turn it on)" OFF)
+
+add_library(join_warnings INTERFACE)
+target_compile_options(join_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion)
+if(JOIN_WERROR)
+  target_compile_options(join_warnings INTERFACE -Werror)
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  # GCC 12 at -O3 reports std::string appends as overlapping copies (a known false positive).
+  target_compile_options(join_warnings INTERFACE -Wno-restrict)
+endif()
+
+function(join_target name)
+  target_link_libraries(${name} PRIVATE join_warnings)
+  set_property(GLOBAL APPEND PROPERTY JOIN_TARGETS ${name})
+endfunction()
+
+function(join_gtest name label)
+  gtest_discover_tests(${name} PROPERTIES LABELS ${label} ${ARGN})
+endfunction()
+
+function(_join_collect_targets dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _join_collect_targets(${sub} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(join_check_targets)
+  _join_collect_targets(${PROJECT_SOURCE_DIR} all)
+  get_property(joined GLOBAL PROPERTY JOIN_TARGETS)
+  foreach(target IN LISTS all)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY|MODULE_LIBRARY)$"
+       AND NOT target IN_LIST joined)
+      message(FATAL_ERROR "target ${target} is built without the project's warnings: "
+                          "add join_target(${target}) after it")
+    endif()
+  endforeach()
+endfunction()
