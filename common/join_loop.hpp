@@ -10,8 +10,8 @@
 #include "join_flags.hpp"
 #include "line.hpp"
 #include "memory_reserve.hpp"
-#include "standard_descriptors.hpp"
 #include "source_reader.hpp"
+#include "standard_descriptors.hpp"
 #include "target_writer.hpp"
 
 namespace join {

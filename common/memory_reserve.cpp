@@ -6,7 +6,7 @@ namespace join {
 namespace {
 
 // Enough for a repaint of a large terminal window.
-constexpr std::size_t kReserveSize = 256 * 1024;
+constexpr std::size_t kReserveSize = std::size_t{256} * 1024;
 void* g_reserve = nullptr;
 
 } // namespace

@@ -65,7 +65,7 @@ TEST(LimitAnswer, TokenCutAfter32BytesAndTheHexRange) {
                 EXPECT_FALSE(got) << what << ": no file before the answer is good";
                 continue;
             }
-            if (!references.count(*expected)) {
+            if (!references.contains(*expected)) {
                 int reference_status = -1;
                 references[*expected] =
                     target_for(tool, std::to_string(*expected), reference_status);

@@ -1,7 +1,9 @@
 #include "screen_run_in_tmux.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace testing_support {
 
@@ -18,10 +20,10 @@ const std::vector<ScreenTool>& all_screen_tools() {
     return tools;
 }
 
-ScreenRunInTmux::ScreenRunInTmux(const std::string& tool, const std::string& args, int columns,
-                                 int rows, const std::string& stdin_file)
-    : input_redirect(stdin_file.empty() ? "" : "< '" + stdin_file + "'"), tool_(tool), args_(args),
-      columns_(columns), rows_(rows) {}
+ScreenRunInTmux::ScreenRunInTmux(std::string tool, std::string args, int columns, int rows,
+                                 const std::string& stdin_file)
+    : input_redirect(stdin_file.empty() ? "" : "< '" + stdin_file + "'"), tool_(std::move(tool)),
+      args_(std::move(args)), columns_(columns), rows_(rows) {}
 
 void ScreenRunInTmux::start() {
     std::string script = job_control ? "set -m\n" : "";
@@ -66,9 +68,10 @@ bool ScreenRunInTmux::shows(int row, const std::string& text) {
 
 bool ScreenRunInTmux::shows_anywhere(const std::string& text) {
     return wait_for([&] {
-        for (const auto& row : screen())
-            if (row.find(text) != std::string::npos) return true;
-        return false;
+        const auto rows = screen();
+        return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+            return row.find(text) != std::string::npos;
+        });
     });
 }
 

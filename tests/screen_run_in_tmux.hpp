@@ -22,8 +22,8 @@ extern const std::string kBanner;
 
 class ScreenRunInTmux {
   public:
-    ScreenRunInTmux(const std::string& tool, const std::string& args, int columns = 80,
-                    int rows = 25, const std::string& stdin_file = "");
+    ScreenRunInTmux(std::string tool, std::string args, int columns = 80, int rows = 25,
+                    const std::string& stdin_file = "");
 
     // Set before start(). The shell's redirection of the tool's standard
     // input (default: the terminal, or `stdin_file`).

@@ -70,7 +70,7 @@ std::string TmuxSession::pane_tty() const {
 }
 
 bool TmuxSession::wraps_lines() const {
-    return tmux({"display-message", "-p", "-t", "0", "#{wrap_flag}"}).rfind("1", 0) == 0;
+    return tmux({"display-message", "-p", "-t", "0", "#{wrap_flag}"}).rfind('1', 0) == 0;
 }
 
 void TmuxSession::resize(int columns, int rows) {

@@ -26,13 +26,13 @@ ReadFn real_read() {
 bool is_watched(int fd) {
     const char* name = std::getenv("JOIN_TEST_READ_FILE");
     if (!name || !*name) return false;
-    char link[64], path[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(link, path, sizeof path - 1);
+    char fd_path[64], target[4096];
+    std::snprintf(fd_path, sizeof fd_path, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(fd_path, target, sizeof target - 1);
     if (n <= 0) return false;
-    path[n] = '\0';
-    const char* slash = std::strrchr(path, '/');
-    return std::strcmp(slash ? slash + 1 : path, name) == 0;
+    target[n] = '\0';
+    const char* slash = std::strrchr(target, '/');
+    return std::strcmp(slash ? slash + 1 : target, name) == 0;
 }
 
 void log_request(size_t size) {
