@@ -39,6 +39,9 @@ class Screen {
     void clear();
     void move_to(int column, int row);
     void write(std::string_view cp866);
+    // As move_to() and write(), for text without control bytes, stored the
+    // quick way (ScreenModel::write_plain).
+    void write_at(int column, int row, std::string_view cp866);
     Key read_key();
     void pause(int milliseconds);
 
