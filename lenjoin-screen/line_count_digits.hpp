@@ -1,6 +1,7 @@
 #pragma once
 // LineCount as the decimal digits that the count row shows, counted on in
-// place: one more line costs a digit or two, never a formatting call.
+// place: one more line changes the last digit and any carries, with no
+// number formatting per line.
 
 #include <cstddef>
 #include <cstdint>
