@@ -101,6 +101,13 @@ void Screen::write(std::string_view cp866) {
     if (mirror_) mirror_->sync_if_due(model_);
 }
 
+void Screen::write_at(int column, int row, std::string_view cp866) {
+    model_.move_to(column, row); // first, so that a "^C" shows where the text would
+    act_on_signals();
+    model_.write_plain(cp866);
+    if (mirror_) mirror_->sync_if_due(model_);
+}
+
 std::optional<unsigned char> Screen::next_byte(bool waiting_for_sequence) {
     if (in_pos_ < in_len_) return static_cast<unsigned char>(in_buf_[in_pos_++]);
     if (terminal_.is_open()) {

@@ -47,6 +47,9 @@ class Screen final : public ReadObserver {
     void clear();
     void move_to(int column, int row);
     void write(std::string_view cp866);
+    // As move_to() and write(), for text without control bytes, stored the
+    // quick way (ScreenModel::write_plain).
+    void write_at(int column, int row, std::string_view cp866);
     // The next key; EndOfInput once the keyboard has no more to give.
     Key read_key();
     // Why the keyboard (standard input, without a terminal) gave no more: 0

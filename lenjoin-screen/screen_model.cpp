@@ -14,13 +14,6 @@ void ScreenModel::clear() {
     ++version_;
 }
 
-void ScreenModel::move_to(int column, int row) {
-    if (column < 1 || column > columns_ || row < 1 || row > rows_) return;
-    col_ = column - 1;
-    row_ = row - 1;
-    ++version_;
-}
-
 void ScreenModel::line_feed() {
     if (row_ + 1 < rows_) {
         ++row_;

@@ -23,10 +23,29 @@ class ScreenModel {
     // Every cell becomes a blank; the cursor goes to column 1, row 1.
     void clear();
     // A position outside the window leaves the cursor where it is.
-    void move_to(int column, int row);
+    void move_to(int column, int row) {
+        if (column < 1 || column > columns_ || row < 1 || row > rows_) return;
+        col_ = column - 1;
+        row_ = row - 1;
+        ++version_;
+    }
     // Shows bytes at the cursor: wraps past the last column, scrolls up from
     // the last row; CR, LF, BS (never past column 1) and BEL act as controls.
     void write(std::string_view bytes);
+    // As write(), for bytes that hold no CR, LF, BS or BEL: where they end
+    // before the last column they go straight into the cells, with no test
+    // of each byte.
+    void write_plain(std::string_view bytes) {
+        if (bytes.size() >= static_cast<std::size_t>(columns_ - col_)) {
+            write(bytes); // wraps, and may scroll
+            return;
+        }
+        std::uint8_t* cell = &cells_[index(col_, row_)];
+        for (char ch : bytes) // a few bytes: a loop costs less than a call
+            *cell++ = static_cast<std::uint8_t>(ch);
+        col_ += static_cast<int>(bytes.size());
+        ++version_;
+    }
 
     std::uint8_t cell(int column, int row) const {
         return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];

@@ -81,14 +81,6 @@ bool ScreenRun::start(int argc, char** argv) {
     return true;
 }
 
-void ScreenRun::before_line() {
-    ++count_; // an unsigned 16-bit count: on from 0 after 65535
-    char digits[8];
-    const int n = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(count_));
-    screen_->move_to(1, screen_->count_row());
-    screen_->write(std::string_view(digits, static_cast<std::size_t>(n)));
-}
-
 void ScreenRun::finish() {
     target().close();
     check(ScreenSite::CloseTarget, target().take_error());

@@ -9,6 +9,7 @@
 #include "command_line.hpp"
 #include "join_files.hpp"
 #include "join_loop.hpp"
+#include "line_count_digits.hpp"
 #include "line_input.hpp"
 #include "screen.hpp"
 #include "screen_check_site.hpp"
@@ -30,7 +31,10 @@ class ScreenRun {
     // False when argument 1 asked for --help or --version, which has been answered.
     bool start(int argc, char** argv);
     // The next source line's number, shown at column 1 of the count row.
-    void before_line();
+    void before_line() {
+        count_.advance(); // an unsigned 16-bit count: on from 0 after 65535
+        screen_->write_at(1, screen_->count_row(), count_.text());
+    }
     // Closes both files, shows the banner, pauses and gives the terminal back.
     void finish();
 
@@ -62,7 +66,7 @@ class ScreenRun {
     LineInput line_input_;
     bool input_ended_ = false;
     std::uint16_t limit_ = 0;
-    std::uint16_t count_ = 0;
+    LineCountDigits count_;
 };
 
 template <class Rule> int run_screen(int argc, char** argv, const ScreenTool& tool, Rule rule) {

@@ -6,6 +6,12 @@ namespace join {
 namespace {
 
 constexpr auto kFrameInterval = std::chrono::milliseconds(33);
+// Reading the clock costs more than showing a short line's count. While the
+// calls come faster than one per kQuickCall, the clock is read only at every
+// kStride-th of them, which at that pace is under a millisecond apart; once
+// they come slower, it is read at every call again.
+constexpr int kStride = 32;
+constexpr auto kQuickCall = std::chrono::microseconds(30);
 
 void append_move(std::string& out, int column, int row) {
     out += "\x1b[";
@@ -69,7 +75,12 @@ void TerminalMirror::sync(const ScreenModel& model) {
 }
 
 void TerminalMirror::sync_if_due(const ScreenModel& model) {
-    if (std::chrono::steady_clock::now() - last_sync_ >= kFrameInterval) sync(model);
+    if (--calls_to_look_ > 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    stride_ = now - last_look_ < stride_ * kQuickCall ? kStride : 1;
+    calls_to_look_ = stride_;
+    last_look_ = now;
+    if (now - last_sync_ >= kFrameInterval) sync(model);
 }
 
 } // namespace join

@@ -27,6 +27,7 @@ class TerminalMirror {
     // Brings the terminal fully up to date.
     void sync(const ScreenModel& model);
     // Updates at most about 30 times a second; the model gets every change.
+    // While calls come quickly the clock is looked at only now and then.
     void sync_if_due(const ScreenModel& model);
 
   private:
@@ -41,6 +42,9 @@ class TerminalMirror {
     std::uint64_t shown_version_ = ~std::uint64_t{0};
     unsigned bells_ = 0;
     std::chrono::steady_clock::time_point last_sync_{};
+    std::chrono::steady_clock::time_point last_look_{};
+    int stride_ = 1;        // sync_if_due() calls from one reading of the clock to the next
+    int calls_to_look_ = 1; // of them still to come
     std::string out_;
 };
 
