@@ -7,26 +7,21 @@
 namespace join {
 
 enum class ScreenSite : std::uint8_t {
-    LimitPrompt,
     LimitRead,
-    NamePrompt,
     NameRead,
     OpenSource,
     CreateTarget,
     EndTest,
-    CountWrite,
     ReadLine,
     WritePiece,
     CloseTarget,
     CloseSource,
-    ClosingLines,
     HoldLine,
 };
 
 constexpr std::uint16_t code_offset(ScreenSite site) {
     constexpr std::uint16_t table[] = {
-        0x0047, 0x0061, 0x009C, 0x00B8, 0x0104, 0x0131, 0x016E,
-        0x0183, 0x01A3, 0x01C9, 0x0207, 0x0225, 0x0252, 0x0279,
+        0x0061, 0x00B8, 0x0104, 0x0131, 0x016E, 0x01A3, 0x01C9, 0x0207, 0x0225, 0x0279,
     };
     return table[static_cast<std::uint8_t>(site)];
 }

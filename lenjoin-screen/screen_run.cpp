@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "cp866_texts.hpp"
+#include "locale_charset.hpp"
 #include "memory_reserve.hpp"
 #include "number_digits.hpp"
 #include "screen_number.hpp"
@@ -14,24 +15,25 @@ ScreenRun::ScreenRun(const ScreenTool& tool) : tool_(tool) {}
 
 Key ScreenRun::next_key(ScreenSite site) {
     const Key key = screen_->read_key();
-    if (key.kind == Key::Kind::EndOfInput) {
-        input_ended_ = true;
-        check(site, screen_->take_key_error());
-    }
+    if (key.kind == Key::Kind::EndOfInput) check(site, screen_->take_key_error());
     return key;
 }
 
 std::string ScreenRun::read_typed_line(ScreenSite site) {
-    return line_input_.read([this, site] { return next_key(site); },
-                            [this](std::string_view text) { echo(text); });
+    TypedLine line = line_input_.read([this, site] { return next_key(site); },
+                                      [this](std::string_view text) { echo(text); });
+    if (line.input_ended) input_ended_ = true;
+    return std::move(line.text);
 }
 
 std::optional<std::string> ScreenRun::type_source_line() {
     if (input_ended_) return std::nullopt;
     auto line = line_input_.read_source_line([this] { return next_key(ScreenSite::EndTest); },
                                              [this](std::string_view text) { echo(text); });
-    if (input_ended_ && line && line->empty()) return std::nullopt;
-    return line;
+    if (!line) return std::nullopt; // Ctrl-Z
+    if (line->input_ended) input_ended_ = true;
+    if (input_ended_ && line->text.empty()) return std::nullopt;
+    return std::move(line->text);
 }
 
 void ScreenRun::ask_limit() {
@@ -59,7 +61,9 @@ bool ScreenRun::start(int argc, char** argv) {
     std::string source_name = argument_one(argc, argv);
     if (answer_info_request(source_name, tool_.info)) return false;
 
-    screen_ = std::make_unique<Screen>(files_.console_in());
+    // The one look at the locale in the run: the screen shows and reads its
+    // characters, and a typed source name goes to the file system in it.
+    screen_ = Screen::open(files_.console_in(), locale_charset());
     files_.set_read_observer(screen_.get());
     screen_->clear();
     if (tool_.info.asks_limit) ask_limit(); // on row 1

@@ -55,6 +55,7 @@ class ScreenRun {
     std::string read_typed_line(ScreenSite site);
     // A line of the source typed at the terminal; nothing once the user ends it.
     std::optional<std::string> type_source_line();
+    // The next key; a failed read of the keyboard is checked at `site`.
     Key next_key(ScreenSite site);
     void echo(std::string_view text) { screen_->write(text); }
     void ask_limit();
@@ -64,7 +65,7 @@ class ScreenRun {
     ScreenSource source_;
     std::unique_ptr<Screen> screen_;
     LineInput line_input_;
-    bool input_ended_ = false;
+    bool input_ended_ = false; // a typed line has ended with the keyboard's input
     std::uint16_t limit_ = 0;
     LineCountDigits count_;
 };

@@ -39,7 +39,7 @@ std::deque<Key> keys_of(const std::string& s) {
 }
 
 struct Typed {
-    std::vector<std::string> lines;
+    std::vector<join::TypedLine> lines;
     std::string row1;
     int row;
 };
@@ -71,6 +71,7 @@ TEST(LineInput, KeyTable) {
         const char* keys;
         const char* line;
         const char* row1;
+        bool input_ended = false;
     };
     const Case cases[] = {
         {"abc<ENTER>", "abc", "abc                 "},
@@ -83,12 +84,14 @@ TEST(LineInput, KeyTable) {
         {"abc<ESC><F><ENTER>", "abc", "abc                 "},   // Ctrl-F takes all back
         {"<D><F>q<ENTER>", "q", "q                   "},         // nothing left to take
         {"a<Z><B>b<ENTER>", "ab", "ab                  "},       // other controls ignored
-        {"ab<END>", "ab", "ab                  "},               // end of input as Enter
-        {"M Y<ENTER>", "M Y", "M Y                 "},           // blanks are kept
+        {"ab<END>", "ab", "ab                  ", true},         // end of input as Enter
+        {"<END>", "", "                    ", true},
+        {"M Y<ENTER>", "M Y", "M Y                 "}, // blanks are kept
     };
     for (const auto& c : cases) {
         const auto t = type(c.keys);
-        EXPECT_EQ(t.lines[0], c.line) << c.keys;
+        EXPECT_EQ(t.lines[0].text, c.line) << c.keys;
+        EXPECT_EQ(t.lines[0].input_ended, c.input_ended) << c.keys;
         EXPECT_EQ(t.row1, c.row1) << c.keys;
         EXPECT_EQ(t.row, 2) << c.keys; // Enter puts the cursor on the next row
     }
@@ -96,13 +99,13 @@ TEST(LineInput, KeyTable) {
 
 TEST(LineInput, CapOf126Bytes) {
     const auto t = type(std::string(130, 'x') + "<ENTER>");
-    EXPECT_EQ(t.lines[0], std::string(126, 'x'));
+    EXPECT_EQ(t.lines[0].text, std::string(126, 'x'));
 }
 
 TEST(LineInput, RecallsThePreviousLine) {
     const auto t = type("hello<ENTER><F><BS>p<ENTER>", 2);
-    EXPECT_EQ(t.lines[0], "hello");
-    EXPECT_EQ(t.lines[1], "hellp");
+    EXPECT_EQ(t.lines[0].text, "hello");
+    EXPECT_EQ(t.lines[1].text, "hellp");
 }
 
 TEST(LineInput, SourceLinesEndAtCtrlZOnAnEmptyLine) {
@@ -110,6 +113,7 @@ TEST(LineInput, SourceLinesEndAtCtrlZOnAnEmptyLine) {
         const char* keys;
         std::vector<std::optional<std::string>> lines; // nothing: the source has ended
         const char* row1;
+        bool input_ended = false; // the end of input ended the last line
     };
     const Case cases[] = {
         {"<Z>", {std::nullopt}, "^Z                  "},
@@ -117,7 +121,8 @@ TEST(LineInput, SourceLinesEndAtCtrlZOnAnEmptyLine) {
          {"abc", std::nullopt},
          "abc                 "},                                  // inside a line: ignored
         {"ab<BS><BS><Z>", {std::nullopt}, "^Z                  "}, // the line is empty again
-        {"ab<END>", {"ab"}, "ab                  "},
+        {"ab<END>", {"ab"}, "ab                  ", true},
+        {"ab<ENTER><END>", {"ab", ""}, "ab                  ", true},
     };
     for (const auto& c : cases) {
         join::ScreenModel model(20, 5);
@@ -132,7 +137,10 @@ TEST(LineInput, SourceLinesEndAtCtrlZOnAnEmptyLine) {
                     return k;
                 },
                 [&](std::string_view s) { model.write(s); });
-            EXPECT_EQ(line, want) << c.keys;
+            EXPECT_EQ(line.has_value(), want.has_value()) << c.keys;
+            if (!line || !want) continue;
+            EXPECT_EQ(line->text, *want) << c.keys;
+            EXPECT_EQ(line->input_ended, c.input_ended && &want == &c.lines.back()) << c.keys;
         }
         EXPECT_EQ(model.row_text(1), c.row1) << c.keys;
     }

@@ -1,26 +1,12 @@
 #include "screen_signals.hpp"
 
 #include <cerrno>
-#include <csignal>
-
-#include "terminal.hpp"
 
 namespace join {
+
+std::atomic<ScreenSignals*> ScreenSignals::installed_{nullptr};
+
 namespace {
-
-volatile std::sig_atomic_t g_break = 0;
-volatile std::sig_atomic_t g_continued = 0;
-volatile std::sig_atomic_t g_resized = 0;
-
-void note_break(int) {
-    g_break = 1;
-}
-void note_continue(int) {
-    g_continued = 1;
-}
-void note_resize(int) {
-    g_resized = 1;
-}
 
 void set_handler(int sig, void (*handler)(int)) {
     struct sigaction sa {};
@@ -28,32 +14,6 @@ void set_handler(int sig, void (*handler)(int)) {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0; // no SA_RESTART: a wait returns to look at the notes
     sigaction(sig, &sa, nullptr);
-}
-
-// A signal that ends the process: the terminal first, then the signal acts
-// as it would have without the run. It is blocked while this runs, so the
-// raised one is delivered on return, to the default action.
-void restore_and_end(int sig) {
-    put_terminal_back();
-    set_handler(sig, SIG_DFL);
-    raise(sig);
-}
-
-void restore_and_stop(int) {
-    const int saved_errno = errno;
-    put_terminal_back();
-    set_handler(SIGTSTP, SIG_DFL);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    raise(SIGTSTP); // the process stops here
-    // Continued, or never stopped: the system drops a stop signal to a
-    // process group that no shell controls. Either way the run takes its
-    // modes again and repaints.
-    g_continued = 1;
-    set_handler(SIGTSTP, restore_and_stop);
-    errno = saved_errno;
 }
 
 // Takes `sig` only where it still does what it does by default: a signal
@@ -67,7 +27,51 @@ void take_if_default(int sig, void (*handler)(int)) {
 
 } // namespace
 
-void install_screen_signals() {
+void ScreenSignals::note_break(int) {
+    if (ScreenSignals* s = installed_.load()) s->break_ = 1;
+}
+
+void ScreenSignals::note_continue(int) {
+    if (ScreenSignals* s = installed_.load()) s->continued_ = 1;
+}
+
+void ScreenSignals::note_resize(int) {
+    if (ScreenSignals* s = installed_.load()) s->resized_ = 1;
+}
+
+void ScreenSignals::put_terminal_back() {
+    if (ScreenSignals* s = installed_.load()) s->terminal_->put_back();
+}
+
+// A signal that ends the process: the terminal first, then the signal acts
+// as it would have without the run. It is blocked while this runs, so the
+// raised one is delivered on return, to the default action.
+void ScreenSignals::restore_and_end(int sig) {
+    put_terminal_back();
+    set_handler(sig, SIG_DFL);
+    raise(sig);
+}
+
+void ScreenSignals::restore_and_stop(int) {
+    const int saved_errno = errno;
+    put_terminal_back();
+    set_handler(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP); // the process stops here
+    // Continued, or never stopped: the system drops a stop signal to a
+    // process group that no shell controls. Either way the screen takes its
+    // modes again and repaints.
+    note_continue(SIGCONT);
+    set_handler(SIGTSTP, restore_and_stop);
+    errno = saved_errno;
+}
+
+void ScreenSignals::install(SavedTerminal& terminal) {
+    terminal_ = &terminal;
+    installed_.store(this);
     set_handler(SIGINT, note_break);
     set_handler(SIGWINCH, note_resize);
     set_handler(SIGCONT, note_continue);
@@ -83,20 +87,9 @@ void install_screen_signals() {
         take_if_default(sig, restore_and_end);
 }
 
-bool break_pressed() {
-    return g_break != 0;
-}
-
-bool take_continued() {
-    if (!g_continued) return false;
-    g_continued = 0;
-    return true;
-}
-
-bool take_resized() {
-    if (!g_resized) return false;
-    g_resized = 0;
-    return true;
+void ScreenSignals::uninstall() {
+    ScreenSignals* self = this;
+    installed_.compare_exchange_strong(self, nullptr);
 }
 
 } // namespace join

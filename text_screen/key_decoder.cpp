@@ -17,7 +17,7 @@ KeyDecoder::KeyDecoder(const Cp866Charset& charset, bool utf8, int erase_charact
 
 Key KeyDecoder::escape_alone() {
     state_ = State::Ground;
-    return control(kKeyEsc);
+    return control(control_key::kEsc);
 }
 
 std::optional<Key> KeyDecoder::feed(unsigned char b) {
@@ -55,13 +55,14 @@ std::optional<Key> KeyDecoder::feed(unsigned char b) {
 std::optional<Key> KeyDecoder::ground(unsigned char b) {
     const bool after_cr = after_cr_;
     after_cr_ = b == '\r';
-    if (b == '\n') return after_cr ? std::nullopt : std::optional<Key>(control(kKeyEnter));
-    if (b == '\r') return control(kKeyEnter);
-    if (b == 0x1B) {
+    if (b == '\n') return after_cr ? std::nullopt : std::optional<Key>(control(control_key::kEnter));
+    if (b == '\r') return control(control_key::kEnter);
+    if (b == control_key::kEsc) { // alone, or the start of a sequence
         state_ = State::Escape;
         return std::nullopt;
     }
-    if (static_cast<int>(b) == erase_ || b == 0x7F) return control(kKeyBackspace);
+    // DEL is what most terminals send for Backspace, whatever the erase character.
+    if (static_cast<int>(b) == erase_ || b == 0x7F) return control(control_key::kBackspace);
     if (b < 0x20) return control(b);
     if (b < 0x80 || charset_.identity()) return character(b);
     if (utf8_) {

@@ -1,7 +1,6 @@
 #include "terminal.hpp"
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -11,11 +10,6 @@
 
 namespace join {
 namespace {
-
-// What put_terminal_back() needs, kept where a signal handler can reach it.
-int g_tty = -1;
-termios g_saved{};
-volatile std::sig_atomic_t g_taken = 0;
 
 constexpr char kWrapOff[] = "\x1b[?7l";
 constexpr char kWrapOn[] = "\x1b[?7h";
@@ -27,39 +21,35 @@ void set_modes(int fd, int when, const termios& modes) {
 
 } // namespace
 
-void put_terminal_back() {
-    if (!g_taken) return;
+void SavedTerminal::put_back() noexcept {
+    if (!taken_) return;
     const int saved_errno = errno;
     // Done in full before the mark is cleared: a handler that cuts in does it again.
-    (void)!::write(g_tty, kWrapOn, sizeof kWrapOn - 1);
-    set_modes(g_tty, TCSADRAIN, g_saved);
-    g_taken = 0;
+    (void)!::write(tty_, kWrapOn, sizeof kWrapOn - 1);
+    set_modes(tty_, TCSADRAIN, modes_);
+    taken_ = 0;
     errno = saved_errno;
 }
 
-bool Terminal::open() {
+int Terminal::open_descriptor() {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    fd_ = fd > 2 ? fd : fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (fd <= 2) ::close(fd);
-    return fd_ >= 0;
+    if (fd < 0 || fd > 2) return fd;
+    const int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    ::close(fd);
+    return high;
 }
 
-void Terminal::size(int& columns, int& rows) const {
-    columns = 80;
-    rows = 25;
+WindowSize Terminal::size_of(int fd) {
     winsize ws{};
-    if (fd_ >= 0 && ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-        columns = ws.ws_col;
-        rows = ws.ws_row;
-    }
+    if (fd >= 0 && ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
+        return {ws.ws_col, ws.ws_row};
+    return {};
 }
 
 void Terminal::take() {
     termios t{};
     if (tcgetattr(fd_, &t) != 0) return;
-    g_tty = fd_;
-    g_saved = t;
+    saved_.keep(fd_, t);
     erase_ = t.c_cc[VERASE] == _POSIX_VDISABLE ? -1 : t.c_cc[VERASE];
     t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR);
@@ -77,14 +67,10 @@ void Terminal::retake() {
 }
 
 void Terminal::set_key_modes() {
-    g_taken = 1; // from here on every way out puts the terminal back
+    saved_.mark_taken(); // from here on every way out puts the terminal back
     set_modes(fd_, TCSANOW, key_modes_);
     // Off so that the last cell of the last row never scrolls the window.
     write(kWrapOff);
-}
-
-void Terminal::restore() {
-    put_terminal_back();
 }
 
 void Terminal::write(std::string_view bytes) {

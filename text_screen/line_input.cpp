@@ -2,16 +2,17 @@
 
 namespace join {
 
-std::string LineInput::read(const NextKey& next_key, const Echo& echo) {
+TypedLine LineInput::read(const NextKey& next_key, const Echo& echo) {
     return *read_line(next_key, echo, false);
 }
 
-std::optional<std::string> LineInput::read_source_line(const NextKey& next_key, const Echo& echo) {
+std::optional<TypedLine> LineInput::read_source_line(const NextKey& next_key, const Echo& echo) {
     return read_line(next_key, echo, true);
 }
 
-std::optional<std::string> LineInput::read_line(const NextKey& next_key, const Echo& echo,
-                                                bool ctrl_z_ends) {
+std::optional<TypedLine> LineInput::read_line(const NextKey& next_key, const Echo& echo,
+                                              bool ctrl_z_ends) {
+    using namespace control_key;
     std::size_t length = 0;
     auto take_off = [&] {
         if (length == 0) return;
@@ -27,7 +28,6 @@ std::optional<std::string> LineInput::read_line(const NextKey& next_key, const E
     for (;;) {
         const Key key = next_key();
         if (key.kind == Key::Kind::EndOfInput) break;
-        if (key.kind == Key::Kind::Interrupted) continue;
         if (key.kind == Key::Kind::Character) {
             if (length >= kMaxLength) continue;
             if (length < left_.size())
@@ -39,26 +39,26 @@ std::optional<std::string> LineInput::read_line(const NextKey& next_key, const E
             continue;
         }
         switch (key.byte) {
-        case kKeyBackspace:
-        case 19:
+        case kBackspace:
+        case kCtrlS:
             take_off();
             break;
-        case kKeyEsc:
-        case 1:
+        case kEsc:
+        case kCtrlA:
             while (length > 0)
                 take_off();
             break;
-        case 4:
+        case kCtrlD:
             take_back();
             break;
-        case 6:
+        case kCtrlF:
             while (take_back()) {
             }
             break;
-        case kKeyEnter:
+        case kEnter:
             echo("\r\n");
-            return left_.substr(0, length);
-        case kKeyCtrlZ:
+            return TypedLine{left_.substr(0, length), false};
+        case kCtrlZ:
             if (!ctrl_z_ends || length > 0) break;
             echo("^Z\r\n");
             return std::nullopt;
@@ -67,7 +67,7 @@ std::optional<std::string> LineInput::read_line(const NextKey& next_key, const E
         }
     }
     echo("\r\n");
-    return left_.substr(0, length);
+    return TypedLine{left_.substr(0, length), true};
 }
 
 } // namespace join

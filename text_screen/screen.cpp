@@ -6,16 +6,9 @@
 #include <unistd.h>
 
 #include "locale_charset.hpp"
-#include "screen_signals.hpp"
 
 namespace join {
 namespace {
-
-ScreenModel make_model(const Terminal& t) {
-    int columns, rows;
-    t.size(columns, rows);
-    return ScreenModel(columns, rows);
-}
 
 // `fd` is the process's controlling terminal, the one that /dev/tty opens.
 // (/dev/tty itself is a device of its own, so the device numbers never match.)
@@ -27,12 +20,18 @@ constexpr int kEscapeWaitMs = 30;
 
 } // namespace
 
-Screen::Screen(SourceReader& console_in)
-    : console_in_(console_in), charset_(locale_charset()),
-      model_((terminal_.open(), make_model(terminal_))) {
-    const std::string cs = locale_charset();
+std::unique_ptr<Screen> Screen::open(SourceReader& console_in, const std::string& host_charset) {
+    const int tty = Terminal::open_descriptor();
+    return std::unique_ptr<Screen>(
+        new Screen(console_in, tty, Terminal::size_of(tty), host_charset));
+}
+
+Screen::Screen(SourceReader& console_in, int tty, WindowSize size, const std::string& host_charset)
+    : console_in_(console_in), terminal_(tty), charset_(host_charset),
+      model_(size.columns, size.rows) {
     int erase = 0x7f;
-    install_screen_signals(); // before the modes change, so that every way out restores them
+    // Before the modes change, so that every way out restores them.
+    signals_.install(terminal_.saved());
     if (terminal_.is_open()) {
         terminal_.take();
         erase = terminal_.erase_character();
@@ -41,11 +40,12 @@ Screen::Screen(SourceReader& console_in)
         mirror_ = std::make_unique<TerminalMirror>(terminal_, charset_);
         mirror_->repaint(model_, model_.columns(), model_.rows());
     }
-    decoder_ = std::make_unique<KeyDecoder>(charset_, charset_is_utf8(cs), erase);
+    decoder_ = std::make_unique<KeyDecoder>(charset_, charset_is_utf8(host_charset), erase);
 }
 
 Screen::~Screen() {
     release();
+    signals_.uninstall();
 }
 
 void Screen::release() {
@@ -54,7 +54,7 @@ void Screen::release() {
 }
 
 void Screen::act_on_break() {
-    if (!break_pressed()) return;
+    if (!signals_.break_pressed()) return;
     model_.write("^C\r\n");
     release();
     _exit(255);
@@ -62,13 +62,12 @@ void Screen::act_on_break() {
 
 void Screen::act_on_signals() {
     act_on_break();
-    const bool continued = take_continued();
-    const bool resized = take_resized();
+    const bool continued = signals_.take_continued();
+    const bool resized = signals_.take_resized();
     if (!mirror_ || !(continued || resized)) return;
     if (continued) terminal_.retake();
-    int columns, rows;
-    terminal_.size(columns, rows);
-    mirror_->repaint(model_, columns, rows);
+    const WindowSize window = terminal_.size();
+    mirror_->repaint(model_, window.columns, window.rows);
 }
 
 void Screen::before_wait() {
@@ -125,7 +124,7 @@ std::optional<unsigned char> Screen::next_byte(bool waiting_for_sequence) {
                 ended_input_ = true;
                 return std::nullopt;
             }
-            if (waiting_for_sequence && !break_pressed()) return std::nullopt;
+            if (waiting_for_sequence && !signals_.break_pressed()) return std::nullopt;
         }
     }
     // Standard input: a sequence follows an Esc only when its next byte says so.

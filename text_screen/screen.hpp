@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "cp866_charset.hpp"
@@ -18,6 +19,7 @@
 #include "key_decoder.hpp"
 #include "read_observer.hpp"
 #include "screen_model.hpp"
+#include "screen_signals.hpp"
 #include "source_reader.hpp"
 #include "terminal.hpp"
 #include "terminal_mirror.hpp"
@@ -26,14 +28,17 @@ namespace join {
 
 class Screen final : public ReadObserver {
   public:
-    // `console_in` is standard input, read through the process's one reader.
-    explicit Screen(SourceReader& console_in);
+    // Opens the process's terminal, if it has one, sized as its window, and
+    // takes it over. `console_in` is standard input, read through the
+    // process's one reader; `host_charset` is the locale's character set
+    // (locale_charset()), looked up once by the caller.
+    static std::unique_ptr<Screen> open(SourceReader& console_in,
+                                        const std::string& host_charset);
     ~Screen();
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
     ScreenModel& model() { return model_; }
-    bool has_terminal() const { return terminal_.is_open(); }
     // Standard output shows on this same terminal.
     bool output_is_terminal() const { return output_is_terminal_; }
     // Standard input is this same terminal, so the keyboard is its only reader.
@@ -71,12 +76,16 @@ class Screen final : public ReadObserver {
     void after_read() override;
 
   private:
+    // `tty` is the terminal's descriptor (-1: none), `size` its window's.
+    Screen(SourceReader& console_in, int tty, WindowSize size, const std::string& host_charset);
+
     // The break key, then a continue (the modes again) or a resize: a repaint.
     void act_on_signals();
     std::optional<unsigned char> next_byte(bool waiting_for_sequence);
 
     SourceReader& console_in_;
     Terminal terminal_;
+    ScreenSignals signals_;
     Cp866Charset charset_;
     ScreenModel model_;
     std::unique_ptr<TerminalMirror> mirror_;
