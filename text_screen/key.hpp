@@ -18,14 +18,14 @@ struct Key {
 // carries, with what the line input does with each. Any other control byte
 // is ignored there.
 namespace control_key {
-inline constexpr std::uint8_t kCtrlA = 1;      // takes off the whole line, as Esc
-inline constexpr std::uint8_t kCtrlD = 4;      // takes back one byte of the line typed before
-inline constexpr std::uint8_t kCtrlF = 6;      // takes back all the rest of it
-inline constexpr std::uint8_t kBackspace = 8;  // takes off the last byte
-inline constexpr std::uint8_t kEnter = 13;     // ends the line
-inline constexpr std::uint8_t kCtrlS = 19;     // takes off the last byte, as Backspace
-inline constexpr std::uint8_t kCtrlZ = 26;     // ends a typed source, at the start of a line
-inline constexpr std::uint8_t kEsc = 27;       // takes off the whole line
+inline constexpr std::uint8_t kCtrlA = 1;     // takes off the whole line, as Esc
+inline constexpr std::uint8_t kCtrlD = 4;     // takes back one byte of the line typed before
+inline constexpr std::uint8_t kCtrlF = 6;     // takes back all the rest of it
+inline constexpr std::uint8_t kBackspace = 8; // takes off the last byte
+inline constexpr std::uint8_t kEnter = 13;    // ends the line
+inline constexpr std::uint8_t kCtrlS = 19;    // takes off the last byte, as Backspace
+inline constexpr std::uint8_t kCtrlZ = 26;    // ends a typed source, at the start of a line
+inline constexpr std::uint8_t kEsc = 27;      // takes off the whole line
 } // namespace control_key
 
 } // namespace join

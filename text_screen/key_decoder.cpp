@@ -55,7 +55,8 @@ std::optional<Key> KeyDecoder::feed(unsigned char b) {
 std::optional<Key> KeyDecoder::ground(unsigned char b) {
     const bool after_cr = after_cr_;
     after_cr_ = b == '\r';
-    if (b == '\n') return after_cr ? std::nullopt : std::optional<Key>(control(control_key::kEnter));
+    if (b == '\n')
+        return after_cr ? std::nullopt : std::optional<Key>(control(control_key::kEnter));
     if (b == '\r') return control(control_key::kEnter);
     if (b == control_key::kEsc) { // alone, or the start of a sequence
         state_ = State::Escape;

@@ -34,8 +34,7 @@ class LineInput {
     std::optional<TypedLine> read_source_line(const NextKey& next_key, const Echo& echo);
 
   private:
-    std::optional<TypedLine> read_line(const NextKey& next_key, const Echo& echo,
-                                       bool ctrl_z_ends);
+    std::optional<TypedLine> read_line(const NextKey& next_key, const Echo& echo, bool ctrl_z_ends);
 
     // What earlier typing left: the current line is always its prefix, and
     // Ctrl-D and Ctrl-F take back the bytes that lie beyond it.

@@ -32,8 +32,7 @@ class Screen final : public ReadObserver {
     // takes it over. `console_in` is standard input, read through the
     // process's one reader; `host_charset` is the locale's character set
     // (locale_charset()), looked up once by the caller.
-    static std::unique_ptr<Screen> open(SourceReader& console_in,
-                                        const std::string& host_charset);
+    static std::unique_ptr<Screen> open(SourceReader& console_in, const std::string& host_charset);
     ~Screen();
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;

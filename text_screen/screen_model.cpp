@@ -6,7 +6,7 @@ namespace join {
 
 ScreenModel::ScreenModel(int columns, int rows)
     : columns_(columns < 1 ? 1 : columns), rows_(rows < 1 ? 1 : rows),
-      cells_(static_cast<std::size_t>(columns_ * rows_), ' ') {}
+      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), ' ') {}
 
 void ScreenModel::clear() {
     std::fill(cells_.begin(), cells_.end(), ' ');
@@ -51,7 +51,7 @@ void ScreenModel::write(std::string_view bytes) {
 }
 
 std::string ScreenModel::row_text(int row) const {
-    const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>((row - 1) * columns_);
+    const auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(index(0, row - 1));
     return std::string(begin, begin + columns_);
 }
 

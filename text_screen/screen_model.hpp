@@ -47,9 +47,7 @@ class ScreenModel {
         ++version_;
     }
 
-    std::uint8_t cell(int column, int row) const {
-        return cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
-    }
+    std::uint8_t cell(int column, int row) const { return cells_[index(column - 1, row - 1)]; }
     // Row `row` (1-based) as its CP866 bytes.
     std::string row_text(int row) const;
 
@@ -60,8 +58,10 @@ class ScreenModel {
 
   private:
     void line_feed();
+    // Formed in std::size_t: a row times the width may not fit an int.
     std::size_t index(int col, int row) const {
-        return static_cast<std::size_t>(row * columns_ + col);
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+               static_cast<std::size_t>(col);
     }
 
     int columns_;

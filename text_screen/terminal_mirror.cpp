@@ -34,7 +34,7 @@ void TerminalMirror::repaint(const ScreenModel& model, int columns, int rows) {
     columns_ = std::clamp(columns, 1, model.columns());
     rows_ = std::clamp(rows, 1, model.rows());
     top_ = model.rows() - rows_;
-    shown_.assign(static_cast<std::size_t>(columns_ * rows_), ' ');
+    shown_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), ' ');
     bells_ = model.bells();
     send("\x1b[0m\x1b[H\x1b[2J");
     shown_version_ = ~std::uint64_t{0};
@@ -46,7 +46,8 @@ void TerminalMirror::sync(const ScreenModel& model) {
     if (model.version() == shown_version_ && model.bells() == bells_) return;
     out_.clear();
     for (int row = 1; row <= rows_; ++row) {
-        const std::size_t base = static_cast<std::size_t>((row - 1) * columns_);
+        const std::size_t base =
+            static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_);
         const int model_row = row + top_;
         int first = 0, last = -1;
         for (int col = 0; col < columns_; ++col) {
