@@ -8,6 +8,7 @@
 #include "memory_reserve.hpp"
 #include "number_digits.hpp"
 #include "screen_number.hpp"
+#include "screen_signals.hpp"
 
 namespace join {
 
@@ -125,7 +126,10 @@ void ScreenRun::fail(ScreenSite site, int error) {
         screen_->model().write(text); // at the cursor, so the model stays true
         screen_->release();
     } else {
-        if (screen_) screen_->release();
+        if (screen_)
+            screen_->release();
+        else
+            ScreenSignals::put_terminal_back(); // the screen was still being built
         (void)write_all(1, text.data(), text.size());
     }
     // No file is closed on this path: the target keeps what reached its file.

@@ -60,7 +60,7 @@ void Screen::act_on_break() {
     _exit(255);
 }
 
-void Screen::act_on_signals() {
+void Screen::act_on_noted_signals() {
     act_on_break();
     const bool continued = signals_.take_continued();
     const bool resized = signals_.take_resized();
@@ -97,13 +97,6 @@ void Screen::move_to(int column, int row) {
 void Screen::write(std::string_view cp866) {
     act_on_signals();
     model_.write(cp866);
-    if (mirror_) mirror_->sync_if_due(model_);
-}
-
-void Screen::write_at(int column, int row, std::string_view cp866) {
-    model_.move_to(column, row); // first, so that a "^C" shows where the text would
-    act_on_signals();
-    model_.write_plain(cp866);
     if (mirror_) mirror_->sync_if_due(model_);
 }
 

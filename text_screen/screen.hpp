@@ -53,7 +53,12 @@ class Screen final : public ReadObserver {
     void write(std::string_view cp866);
     // As move_to() and write(), for text without control bytes, stored the
     // quick way (ScreenModel::write_plain).
-    void write_at(int column, int row, std::string_view cp866);
+    void write_at(int column, int row, std::string_view cp866) {
+        model_.move_to(column, row); // first, so that a "^C" shows where the text would
+        act_on_signals();
+        model_.write_plain(cp866);
+        if (mirror_) mirror_->sync_if_due(model_);
+    }
     // The next key; EndOfInput once the keyboard has no more to give.
     Key read_key();
     // Why the keyboard (standard input, without a terminal) gave no more: 0
@@ -79,7 +84,10 @@ class Screen final : public ReadObserver {
     Screen(SourceReader& console_in, int tty, WindowSize size, const std::string& host_charset);
 
     // The break key, then a continue (the modes again) or a resize: a repaint.
-    void act_on_signals();
+    void act_on_signals() {
+        if (signals_.any_noted()) act_on_noted_signals();
+    }
+    void act_on_noted_signals();
     std::optional<unsigned char> next_byte(bool waiting_for_sequence);
 
     SourceReader& console_in_;

@@ -35,8 +35,15 @@ class ScreenSignals {
     // nothing back, and the signals take their course. Safe to call twice.
     void uninstall();
 
+    // Puts the installed screen's terminal back, if one is installed: for a
+    // failure path that may come before the screen that owns it is complete.
+    // Safe in a handler.
+    static void put_terminal_back();
+
     // Ctrl-C (SIGINT) has been pressed.
     bool break_pressed() const { return break_ != 0; }
+    // Any note at all: one test on the hot path of every screen write.
+    bool any_noted() const { return (break_ | continued_ | resized_) != 0; }
     // True once for each stop and continue, or each window resize, since the last call.
     bool take_continued() { return take(continued_); }
     bool take_resized() { return take(resized_); }
@@ -53,7 +60,6 @@ class ScreenSignals {
     static void note_resize(int);
     static void restore_and_end(int sig);
     static void restore_and_stop(int);
-    static void put_terminal_back();
 
     static std::atomic<ScreenSignals*> installed_;
     static_assert(std::atomic<ScreenSignals*>::is_always_lock_free);
