@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace whichjoin {
 namespace {
@@ -11,7 +13,7 @@ constexpr double kMissCost = 2.0;
 constexpr double kFalseCost = 1.0;
 
 constexpr std::size_t kRoomBins = 5;
-constexpr std::size_t kCombos = kRoomBins * kEndKinds * kStartKinds * kGapKinds * 2;
+constexpr std::size_t kCombos = kRoomBins * std::size_t{kEndKinds} * kStartKinds * kGapKinds * 2;
 
 struct Features {
     std::size_t room, end, start, gap, indented;
@@ -74,32 +76,44 @@ double first_guess(const Features& f) {
 }
 
 // Fits the two-class model (a paragraph ends here, or it goes on) to the
-// counts by expectation maximisation; returns the chance of an end per combination.
+// counts by expectation maximisation; returns the chance of an end per
+// combination. How a line ends and how the next begins are taken together,
+// as one feature: a sentence mark is mostly followed by a capital whether or
+// not a paragraph ends there, so the two say little more than either alone.
 std::array<double, kCombos> fit(const std::array<double, kCombos>& n) {
     std::array<double, kCombos> p{};
     for (std::size_t c = 0; c < kCombos; ++c)
         p[c] = first_guess(features_of(c));
-    constexpr std::size_t kSizes[5] = {kRoomBins, kEndKinds, kStartKinds, kGapKinds, 2};
+    constexpr std::size_t kFeatures = 4;
+    constexpr std::size_t kSizes[kFeatures] = {kRoomBins, std::size_t{kEndKinds} * kStartKinds,
+                                               kGapKinds, 2};
+    auto values = [](const Features& f, std::size_t* v) {
+        v[0] = f.room;
+        v[1] = f.end * kStartKinds + f.start;
+        v[2] = f.gap;
+        v[3] = f.indented;
+    };
     constexpr double kPseudo = 0.5;
+    using Table = std::array<std::array<double, std::size_t{kEndKinds} * kStartKinds>, kFeatures>;
     for (int round = 0; round < 60; ++round) {
         // Maximisation: the share of ends, and each feature's spread within each class.
         double ends = 0, total = 0;
-        std::array<std::array<double, 8>, 5> fe{}, fc{};
+        Table fe{}, fc{};
         for (std::size_t c = 0; c < kCombos; ++c) {
             if (n[c] == 0) continue;
-            const Features f = features_of(c);
-            const std::size_t v[5] = {f.room, f.end, f.start, f.gap, f.indented};
+            std::size_t v[kFeatures];
+            values(features_of(c), v);
             const double e = n[c] * p[c], o = n[c] * (1 - p[c]);
             ends += e;
             total += n[c];
-            for (std::size_t i = 0; i < 5; ++i) {
+            for (std::size_t i = 0; i < kFeatures; ++i) {
                 fe[i][v[i]] += e;
                 fc[i][v[i]] += o;
             }
         }
         if (total == 0) return p;
         const double prior = std::clamp(ends / total, 1e-6, 1 - 1e-6);
-        for (std::size_t i = 0; i < 5; ++i) {
+        for (std::size_t i = 0; i < kFeatures; ++i) {
             double se = 0, sc = 0;
             for (std::size_t j = 0; j < kSizes[i]; ++j) {
                 se += fe[i][j] + kPseudo;
@@ -117,9 +131,10 @@ std::array<double, kCombos> fit(const std::array<double, kCombos>& n) {
                 p[c] = 0;
                 continue;
             }
-            const std::size_t v[5] = {f.room, f.end, f.start, f.gap, f.indented};
+            std::size_t v[kFeatures];
+            values(f, v);
             double le = std::log(prior), lc = std::log(1 - prior);
-            for (std::size_t i = 0; i < 5; ++i) {
+            for (std::size_t i = 0; i < kFeatures; ++i) {
                 le += std::log(fe[i][v[i]]);
                 lc += std::log(fc[i][v[i]]);
             }
@@ -153,6 +168,13 @@ Estimate estimate(const Survey& s) {
         n[combo(f)] += static_cast<double>(count);
     });
     const std::array<double, kCombos> p = fit(n);
+    if (std::getenv("WHICHJOIN_DEBUG"))
+        for (std::size_t c = 0; c < kCombos; ++c)
+            if (n[c] > 0) {
+                const Features f = features_of(c);
+                std::fprintf(stderr, "room %zu end %zu start %zu gap %zu ind %zu: n %6.0f p %.3f\n",
+                             f.room, f.end, f.start, f.gap, f.indented, n[c], p[c]);
+            }
 
     // Costs of every choice. The Length rule's depend on the limit only
     // through the lines that neither end in a sentence mark or a hyphen nor

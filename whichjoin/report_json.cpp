@@ -84,6 +84,8 @@ std::string json_report(const FileReport& r) {
     o += ",\"runner_up\":{\"tool\":" + quoted(runner.tool) + ",\"limit\":" + limit_of(e.runner_up) +
          ",\"command\":" + host(runner.command) + ",\"share\":" + number(e.runner_up.share) + "}";
     o += ",\"confidence\":" + quoted(confidence(e)) + ",\"share\":" + number(e.best.share);
+    o += ",\"rule_shares\":{\"gap\":" + number(e.gap.share) +
+         ",\"indent\":" + number(e.indent.share) + ",\"length\":" + number(e.length.share) + "}";
     if (r.second_pass) {
         o += ",\"paragraphs\":" + u(r.result.paragraphs) +
              ",\"median_paragraph\":" + u(r.result.median) +
