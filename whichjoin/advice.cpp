@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace whichjoin {
 namespace {
@@ -168,13 +166,6 @@ Estimate estimate(const Survey& s) {
         n[combo(f)] += static_cast<double>(count);
     });
     const std::array<double, kCombos> p = fit(n);
-    if (std::getenv("WHICHJOIN_DEBUG"))
-        for (std::size_t c = 0; c < kCombos; ++c)
-            if (n[c] > 0) {
-                const Features f = features_of(c);
-                std::fprintf(stderr, "room %zu end %zu start %zu gap %zu ind %zu: n %6.0f p %.3f\n",
-                             f.room, f.end, f.start, f.gap, f.indented, n[c], p[c]);
-            }
 
     // Costs of every choice. The Length rule's depend on the limit only
     // through the lines that neither end in a sentence mark or a hyphen nor
@@ -185,6 +176,7 @@ Estimate estimate(const Survey& s) {
         const Features f{room_bin(e.wrap_width, k), k.end, k.start, k.gap, k.indented ? 1u : 0u};
         const double pe = p[combo(f)], c = static_cast<double>(count);
         ends += c * pe;
+        e.boundaries += c;
         gap_cost += cost_of(k.gap == kEmptyGap, pe, c);
         indent_cost += cost_of(k.gap != kNoGap || k.indented, pe, c);
         const bool mark = k.end == kSentenceMark;
@@ -259,6 +251,7 @@ Estimate estimate(const Survey& s) {
 
 const char* confidence(const Estimate& e) {
     const double margin = e.best.share - e.runner_up.share;
+    if (e.boundaries < 30) return "low";
     if (e.best.share >= 0.9 && (margin >= 0.03 || e.runner_up.share >= 0.9)) return "high";
     if (e.best.share >= 0.75 || margin >= 0.1) return "medium";
     return "low";

@@ -30,6 +30,7 @@ struct Choice {
 struct Estimate {
     int wrap_width = 0;             // the width the text seems wrapped at, in bytes
     double paragraphs = 0;          // expected number of paragraph ends
+    double boundaries = 0;          // pairs of neighbouring text lines
     Choice gap, indent, length;     // the best choice of each rule
     std::vector<double> limit_cost; // the Length rule's cost for each limit
     Choice best, runner_up;
@@ -37,7 +38,8 @@ struct Estimate {
 
 Estimate estimate(const Survey& survey);
 
-// How sure the advice is: "high", "medium" or "low".
+// How sure the advice is: "high", "medium" or "low" (always for a text too
+// short to tell).
 const char* confidence(const Estimate& e);
 
 } // namespace whichjoin

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <iconv.h>
 
 namespace whichjoin {
@@ -136,19 +137,72 @@ const char* iconv_name(Encoding e) {
 }
 
 void ByteCensus::add(const char* bytes, std::size_t size) {
-    total_ += size;
+    if (size == 0) return;
     const auto* u = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* end = u + size;
-    for (const unsigned char* p = u; p < end;) {
-        // Plain ASCII text without line ends, eight bytes at a time.
-        while (end - p >= 8 && utf8_pending_ == 0 && !last_cr_) {
+    // Line ends, with memchr: a CR LF may straddle two blocks.
+    if (last_cr_ && u[0] == '\n') ++crlf_;
+    for (const unsigned char* p = u; (p = static_cast<const unsigned char*>(
+                                          std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
+         ++p) {
+        ++lf_;
+        if (p > u && p[-1] == '\r') ++crlf_;
+    }
+    for (const unsigned char* p = u; (p = static_cast<const unsigned char*>(
+                                          std::memchr(p, '\r', static_cast<std::size_t>(end - p))));
+         ++p)
+        ++cr_;
+    for (const unsigned char* p = u; (p = static_cast<const unsigned char*>(
+                                          std::memchr(p, 0x1A, static_cast<std::size_t>(end - p))));
+         ++p)
+        ++ctrl_z_;
+    last_cr_ = end[-1] == '\r';
+    // The byte counts: the first megabyte, then one block in 64.
+    const bool sample = total_ < (std::uint64_t{1} << 20) || blocks_ % 64 == 0;
+    total_ += size;
+    ++blocks_;
+    if (!sample) {
+        sampled_last_ = false;
+        return;
+    }
+    if (!sampled_last_) {
+        // After a gap, a character may have begun in a block not seen.
+        utf8_pending_ = 0;
+        while (u < end && (*u & 0xC0) == 0x80)
+            ++u;
+    }
+    sampled_last_ = true;
+    count_bytes(u, end);
+}
+
+void ByteCensus::merge(const ByteCensus& n) {
+    for (std::size_t i = 0; i < counts_.size(); ++i)
+        counts_[i] += n.counts_[i];
+    crlf_ += n.crlf_;
+    lf_ += n.lf_;
+    cr_ += n.cr_;
+    ctrl_z_ += n.ctrl_z_;
+    total_ += n.total_;
+    blocks_ += n.blocks_;
+    utf8_bad_ = utf8_bad_ || utf8_pending_ > 0 || n.utf8_bad_;
+    utf8_pending_ = n.utf8_pending_;
+    utf8_multibyte_ += n.utf8_multibyte_;
+    last_cr_ = n.last_cr_;
+}
+
+void ByteCensus::count_bytes(const unsigned char* p, const unsigned char* end) {
+    if (utf8_bad_) {
+        // Not UTF-8: the counts alone.
+        for (; p < end; ++p)
+            ++counts_[*p];
+        return;
+    }
+    while (p < end) {
+        // Plain ASCII, eight bytes at a time.
+        while (end - p >= 8 && utf8_pending_ == 0) {
             std::uint64_t w;
-            __builtin_memcpy(&w, p, 8);
+            std::memcpy(&w, p, 8);
             if (w & 0x8080808080808080ull) break;
-            const std::uint64_t x = w ^ 0x0A0A0A0A0A0A0A0Aull, y = w ^ 0x0D0D0D0D0D0D0D0Dull;
-            const std::uint64_t k = 0x0101010101010101ull;
-            if (((x - k) & ~x & 0x8080808080808080ull) || ((y - k) & ~y & 0x8080808080808080ull))
-                break;
             for (int i = 0; i < 8; ++i)
                 ++counts_[p[i]];
             p += 8;
@@ -156,16 +210,6 @@ void ByteCensus::add(const char* bytes, std::size_t size) {
         if (p == end) break;
         const unsigned char b = *p++;
         ++counts_[b];
-        if (last_cr_) {
-            if (b == '\n')
-                ++crlf_;
-            else
-                ++lone_cr_;
-            last_cr_ = false;
-        } else if (b == '\n') {
-            ++lone_lf_;
-        }
-        if (b == '\r') last_cr_ = true;
         if (utf8_pending_ > 0) {
             if ((b & 0xC0) == 0x80) {
                 --utf8_pending_;

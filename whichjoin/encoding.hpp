@@ -16,27 +16,35 @@ enum class Encoding { Cp866, Utf8, Windows1251, Koi8r };
 const char* encoding_name(Encoding e);
 const char* iconv_name(Encoding e);
 
-// The raw bytes of a text as they are read: the byte counts that tell the
-// encoding, whether the bytes are valid UTF-8, and the kinds of line end.
+// The raw bytes of a text as they are read: the kinds of line end and the
+// Ctrl-Z bytes in all of it, and, in the first megabyte and a sample of the
+// rest, the byte counts that tell the encoding and whether the bytes are
+// valid UTF-8.
 class ByteCensus {
   public:
     void add(const char* bytes, std::size_t size);
+    // Adds the census of the part of the text that follows.
+    void merge(const ByteCensus& next);
 
     const std::array<std::uint64_t, 256>& counts() const { return counts_; }
     bool utf8_valid() const { return !utf8_bad_ && utf8_pending_ == 0; }
     std::uint64_t utf8_multibyte() const { return utf8_multibyte_; }
     std::uint64_t crlf() const { return crlf_; }
-    std::uint64_t lone_lf() const { return lone_lf_; }
-    // A CR that is not followed by an LF (a CR as the very last byte included).
-    std::uint64_t lone_cr() const { return lone_cr_ + (last_cr_ ? 1 : 0); }
+    std::uint64_t lone_lf() const { return lf_ - crlf_; }
+    std::uint64_t lone_cr() const { return cr_ - crlf_; }
+    std::uint64_t ctrl_z() const { return ctrl_z_; }
     std::uint64_t total() const { return total_; }
 
   private:
+    void count_bytes(const unsigned char* p, const unsigned char* end);
+
     std::array<std::uint64_t, 256> counts_{};
-    std::uint64_t crlf_ = 0, lone_lf_ = 0, lone_cr_ = 0, total_ = 0;
+    std::uint64_t crlf_ = 0, lf_ = 0, cr_ = 0, ctrl_z_ = 0, total_ = 0;
+    std::uint64_t blocks_ = 0;
     bool last_cr_ = false;
     bool utf8_bad_ = false;
-    int utf8_pending_ = 0; // continuation bytes still expected
+    bool sampled_last_ = true; // the block before was counted too
+    int utf8_pending_ = 0;     // continuation bytes still expected
     std::uint64_t utf8_multibyte_ = 0;
 };
 

@@ -1,10 +1,13 @@
 #include "examine.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace whichjoin {
 namespace {
@@ -50,6 +53,61 @@ Sniff sniff(const char* bytes, std::size_t size) {
     return s;
 }
 
+// One part of the text, surveyed on its own.
+struct Part {
+    std::unique_ptr<Survey> survey = std::make_unique<Survey>();
+    std::unique_ptr<WordIndex> words;
+    CensusObserver census;
+    SurveyEdges edges;
+    int error = 0;
+    std::int64_t ctrl_z = -1;
+};
+
+void survey_part(int fd, std::uint64_t begin, std::uint64_t end, bool ranged, join::LineEnds ends,
+                 const Letters& letters, Part& part) {
+    LineScanner scanner(ends);
+    if (ranged)
+        scanner.attach_range(fd, begin, end);
+    else
+        scanner.attach(fd);
+    scanner.set_observer(&part.census);
+    part.words = std::make_unique<WordIndex>(letters);
+    Surveyor surveyor(*part.survey, letters, part.words.get());
+    ScannedLine line;
+    while (scanner.next(line))
+        surveyor.line(line);
+    part.error = scanner.error();
+    part.ctrl_z = scanner.ctrl_z_offset();
+    part.edges = surveyor.edges();
+}
+
+// The start of the first line that begins at or after `from`, or `size`.
+std::uint64_t next_line_start(int fd, std::uint64_t from, std::uint64_t size, join::LineEnds ends) {
+    const char end_byte = ends == join::LineEnds::Screen ? join::kCR : join::kLF;
+    char buf[1 << 16];
+    while (from < size) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(from));
+        if (n <= 0) return size;
+        const void* hit = std::memchr(buf, end_byte, static_cast<std::size_t>(n));
+        if (!hit) {
+            from += static_cast<std::uint64_t>(n);
+            continue;
+        }
+        std::uint64_t start =
+            from + static_cast<std::uint64_t>(static_cast<const char*>(hit) - buf) + 1;
+        if (end_byte == join::kCR && start < size) {
+            // The LF of a CR LF belongs to the line end.
+            char next = 0;
+            if (::pread(fd, &next, 1, static_cast<off_t>(start)) == 1 && next == join::kLF) ++start;
+        }
+        return start;
+    }
+    return size;
+}
+
+// Parts of at least this size are surveyed side by side.
+constexpr std::uint64_t kPartSize = std::uint64_t{8} << 20;
+
 } // namespace
 
 std::string examine(const std::string& name, FileReport& r) {
@@ -81,17 +139,44 @@ std::string examine(const std::string& name, FileReport& r) {
     }
     r.analysed_as = sn.ends;
 
-    CensusObserver census;
-    LineScanner scanner(sn.ends);
-    scanner.attach(fd.get());
-    scanner.set_observer(&census);
+    // The first pass, in parts read side by side for a large file; the
+    // parts' counts are added up in order.
     Letters sniffed_letters(sn.encoding);
-    auto words = std::make_unique<WordIndex>(sniffed_letters);
-    Surveyor surveyor(*r.survey, sniffed_letters, words.get());
-    ScannedLine line;
-    while (scanner.next(line))
-        surveyor.line(line);
-    if (scanner.error() != 0) return std::strerror(scanner.error());
+    std::vector<std::uint64_t> cuts = {0};
+    const std::uint64_t size = regular ? static_cast<std::uint64_t>(st.st_size) : 0;
+    if (regular) {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const auto parts = static_cast<unsigned>(
+            std::clamp<std::uint64_t>(size / kPartSize, 1, std::min(8u, cores)));
+        for (unsigned k = 1; k < parts; ++k) {
+            const std::uint64_t cut = next_line_start(fd.get(), size / parts * k, size, sn.ends);
+            if (cut > cuts.back() && cut < size) cuts.push_back(cut);
+        }
+    }
+    cuts.push_back(size);
+    std::vector<Part> parts(cuts.size() - 1);
+    {
+        std::vector<std::thread> workers;
+        for (std::size_t k = 1; k < parts.size(); ++k)
+            workers.emplace_back(survey_part, fd.get(), cuts[k], cuts[k + 1], true, sn.ends,
+                                 std::cref(sniffed_letters), std::ref(parts[k]));
+        survey_part(fd.get(), cuts[0], cuts[1], regular, sn.ends, sniffed_letters, parts[0]);
+        for (std::thread& w : workers)
+            w.join();
+    }
+    Part& first_part = parts[0];
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+        if (first_part.error || first_part.ctrl_z >= 0) break;
+        merge_surveys(*first_part.survey, first_part.edges, *parts[k].survey, parts[k].edges);
+        first_part.words->merge(*parts[k].words);
+        first_part.census.census.merge(parts[k].census.census);
+        first_part.error = parts[k].error;
+        first_part.ctrl_z = parts[k].ctrl_z;
+    }
+    r.survey = std::move(first_part.survey);
+    auto words = std::move(first_part.words);
+    CensusObserver& census = first_part.census;
+    if (first_part.error != 0) return std::strerror(first_part.error);
     if (!regular) {
         // A pipe shows its first bytes only now.
         if (census.census.total() == 0) return "the input is empty: there is nothing to join";
@@ -109,8 +194,8 @@ std::string examine(const std::string& name, FileReport& r) {
     r.lone_lf = c.lone_lf();
     r.lone_cr = c.lone_cr();
     r.line_ends = line_end_kind(r.crlf, r.lone_lf, r.lone_cr);
-    r.ctrl_z = scanner.ctrl_z_offset();
-    r.ctrl_z_inside = r.ctrl_z < 0 && c.counts()[0x1A] > 0;
+    r.ctrl_z = first_part.ctrl_z;
+    r.ctrl_z_inside = r.ctrl_z < 0 && c.ctrl_z() > 0;
     r.encoding = guess_encoding(c);
     r.estimate = estimate(*r.survey);
     r.command = command_for(r.estimate.best, r.line_ends, name);
@@ -122,6 +207,7 @@ std::string examine(const std::string& name, FileReport& r) {
     RuleRun run(r.estimate.best.rule, r.estimate.best.limit, letters, index);
     LineScanner again(r.command.reads);
     again.attach(fd.get());
+    ScannedLine line;
     while (again.next(line))
         run.line(line);
     if (again.error() != 0) return std::strerror(again.error());

@@ -20,8 +20,18 @@ bool LineScanner::fill() {
     consumed_ += end_;
     pos_ = end_ = 0;
     for (;;) {
-        const ssize_t n = ::read(fd_, buf_.get(), capacity_);
+        std::size_t want = capacity_;
+        if (ranged_) {
+            if (offset_ >= stop_) {
+                eof_ = true;
+                return false;
+            }
+            want = static_cast<std::size_t>(std::min<std::uint64_t>(want, stop_ - offset_));
+        }
+        const ssize_t n = ranged_ ? ::pread(fd_, buf_.get(), want, static_cast<off_t>(offset_))
+                                  : ::read(fd_, buf_.get(), want);
         if (n > 0) {
+            offset_ += static_cast<std::uint64_t>(n);
             end_ = static_cast<std::size_t>(n);
             if (observer_) observer_->block(buf_.get(), end_);
             return true;

@@ -45,6 +45,15 @@ class LineScanner {
 
     // Reads from an open descriptor, which stays the caller's.
     void attach(int fd) { fd_ = fd; }
+    // Reads the bytes from `begin` up to `end` of a regular file, with pread,
+    // leaving the descriptor's offset alone (several scanners may share it).
+    void attach_range(int fd, std::uint64_t begin, std::uint64_t end) {
+        fd_ = fd;
+        ranged_ = true;
+        offset_ = begin;
+        stop_ = end;
+        consumed_ = begin;
+    }
     void set_observer(BlockObserver* observer) { observer_ = observer; }
 
     // The next line, or false at the end of the input (no byte left, or a
@@ -74,6 +83,8 @@ class LineScanner {
     std::size_t end_ = 0;
     std::uint64_t consumed_ = 0; // bytes of the blocks before the current one
     int fd_ = -1;
+    bool ranged_ = false;
+    std::uint64_t offset_ = 0, stop_ = 0; // the next byte to read and the end, when ranged
     bool eof_ = false;
     bool skip_lf_ = false;
     int error_ = 0;

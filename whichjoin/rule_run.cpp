@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "gap_rule.hpp"
 #include "indent_rule.hpp"
@@ -53,23 +54,31 @@ void RuleRun::close_paragraph() {
 void RuleRun::check_join(std::string_view after_text) {
     pending_ = false;
     const std::string_view after = leading_word(after_text, letters_);
-    if (before_.empty() || after.empty() || !words_) return;
-    const std::string joined = before_ + std::string(after);
-    const std::string hyphenated = before_ + "-" + std::string(after);
+    if (before_.empty() || after.empty() || after.size() > 64 || !words_) return;
+    // The joined and the hyphenated form, built in place.
+    char buf[64 + 1 + 64];
+    std::memcpy(buf, before_.data(), before_.size());
+    std::memcpy(buf + before_.size(), after.data(), after.size());
+    const std::string_view joined(buf, before_.size() + after.size());
     if (words_->has_word(joined)) return;
     JoinDoubt reason;
     const WordHasher& h = words_->hasher();
+    std::memmove(buf + before_.size() + 1, buf + before_.size(), after.size());
+    buf[before_.size()] = '-';
+    const std::string_view hyphenated(buf, before_.size() + 1 + after.size());
     if (words_->has_hyphenated(hyphenated)) {
         reason = JoinDoubt::HyphenatedElsewhere;
-    } else if (std::find(suffixes_.begin(), suffixes_.end(), h.lower(after)) != suffixes_.end() ||
-               h.lower(before_) == prefix_) {
+    } else if ((after.size() <= 12 &&
+                std::find(suffixes_.begin(), suffixes_.end(), h.lower(after)) != suffixes_.end()) ||
+               (before_.size() <= 6 && h.lower(before_) == prefix_)) {
         reason = JoinDoubt::Particle;
     } else {
         return;
     }
     ++joins_.doubtful;
     if (joins_.listed.size() < kListedJoins)
-        joins_.listed.push_back({pending_line_, before_, std::string(after), joined, reason});
+        joins_.listed.push_back(
+            {pending_line_, before_, std::string(after), before_ + std::string(after), reason});
 }
 
 void RuleRun::line(const ScannedLine& sl) {

@@ -1,6 +1,7 @@
 #include "survey.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "line_steps.hpp"
 
@@ -15,7 +16,76 @@ bool is_sentence_mark(char c) {
 
 } // namespace
 
-BoundaryCounts::BoundaryCounts() : counts_(kCells) {}
+BoundaryCounts::BoundaryCounts()
+    : counts_(static_cast<std::uint32_t*>(std::calloc(kCells, sizeof(std::uint32_t)))),
+      size_(kCells) {
+    if (!counts_) throw std::bad_alloc();
+}
+
+void BoundaryCounts::merge(const BoundaryCounts& other) {
+    for (std::size_t i = 0; i < size_; ++i)
+        if (other.counts_[i]) {
+            const std::uint64_t sum = std::uint64_t{counts_[i]} + other.counts_[i];
+            counts_[i] = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, UINT32_MAX));
+        }
+}
+
+void Survey::merge(const Survey& n) {
+    if (n.longest > longest) {
+        longest = n.longest;
+        longest_line = lines + n.longest_line;
+    }
+    lines += n.lines;
+    empty += n.empty;
+    blank_only += n.blank_only;
+    indented += n.indented;
+    sentence_end += n.sentence_end;
+    hyphen_end += n.hyphen_end;
+    for (std::size_t i = 0; i < trimmed.size(); ++i)
+        trimmed[i] += n.trimmed[i];
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        whole[i] += n.whole[i];
+    boundaries.merge(n.boundaries);
+}
+
+void merge_surveys(Survey& first, SurveyEdges& fe, const Survey& next, const SurveyEdges& ne) {
+    if (fe.tail && ne.head) {
+        BoundaryKey k{};
+        k.length = fe.last_length;
+        k.need = static_cast<std::uint8_t>(
+            std::min<std::uint64_t>(fe.last_indent + 1 + ne.first_word, kNeedBins - 1));
+        k.end = fe.last_end;
+        k.start = ne.start;
+        const bool empty = fe.trailing_gap == kEmptyGap || ne.leading_gap == kEmptyGap;
+        const bool blank = fe.trailing_gap == kBlankGap || ne.leading_gap == kBlankGap;
+        k.gap = empty ? kEmptyGap : blank ? kBlankGap : kNoGap;
+        k.indented = ne.indented;
+        first.boundaries.add(k);
+    }
+    first.merge(next);
+    if (!fe.head) fe = ne;
+    if (ne.tail) {
+        fe.tail = true;
+        fe.last_length = ne.last_length;
+        fe.last_indent = ne.last_indent;
+        fe.last_end = ne.last_end;
+        fe.trailing_gap = ne.trailing_gap;
+    } else if (ne.leading_gap != kNoGap && fe.trailing_gap != kEmptyGap) {
+        // A part of empty lines only widens the gap.
+        fe.trailing_gap = ne.leading_gap;
+    }
+}
+
+SurveyEdges Surveyor::edges() const {
+    SurveyEdges e = head_;
+    e.tail = have_previous_;
+    e.last_length = previous_length_;
+    e.last_indent = previous_indent_;
+    e.last_end = previous_end_;
+    e.trailing_gap = gap_;
+    if (!e.head) e.leading_gap = gap_;
+    return e;
+}
 
 void BoundaryCounts::add(const BoundaryKey& k) {
     std::size_t i = k.length;
@@ -102,10 +172,17 @@ void Surveyor::line(const ScannedLine& sl) {
     if (t.back() == '-') ++s_.hyphen_end;
     const End end = end_kind(t, letters_);
 
+    std::size_t word = 0;
+    while (word < t.size() && t[word] != ' ')
+        ++word;
+    if (!have_previous_ && !head_.head) {
+        head_.head = true;
+        head_.leading_gap = gap_;
+        head_.start = start_kind(t, letters_);
+        head_.first_word = word;
+        head_.indented = sl.leading_blanks > 0;
+    }
     if (have_previous_) {
-        std::size_t word = 0;
-        while (word < t.size() && t[word] != ' ')
-            ++word;
         BoundaryKey k{};
         k.length = previous_length_;
         k.need = static_cast<std::uint8_t>(

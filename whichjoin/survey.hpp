@@ -6,6 +6,8 @@
 // the text itself is kept, only counts.
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "encoding.hpp"
@@ -51,14 +53,20 @@ class BoundaryCounts {
   public:
     BoundaryCounts();
     void add(const BoundaryKey& key);
+    void merge(const BoundaryCounts& other);
     template <typename F> void for_each(F f) const {
-        for (std::size_t i = 0; i < counts_.size(); ++i)
+        for (std::size_t i = 0; i < size_; ++i)
             if (counts_[i]) f(key_of(i), static_cast<std::uint64_t>(counts_[i]));
     }
 
   private:
     static BoundaryKey key_of(std::size_t index);
-    std::vector<std::uint32_t> counts_;
+    // Mostly zeros: calloc leaves the pages that are never counted untouched.
+    struct Free {
+        void operator()(std::uint32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint32_t[], Free> counts_;
+    std::size_t size_;
 };
 
 struct Survey {
@@ -75,7 +83,30 @@ struct Survey {
     // Text lines by their whole length (leading blanks included).
     std::vector<std::uint64_t> whole{std::vector<std::uint64_t>(kMaxLength)};
     BoundaryCounts boundaries;
+
+    // Adds the counts of the survey of the part of the text that follows.
+    void merge(const Survey& next);
 };
+
+// What a part of a text surveyed on its own leaves at its edges, so that the
+// pair of lines on either side of the cut is counted when the parts are put together.
+struct SurveyEdges {
+    bool head = false; // the part has a text line
+    Gap leading_gap = kNoGap;
+    Start start = kOtherStart;
+    std::uint64_t first_word = 0;
+    bool indented = false;
+    bool tail = false; // same as head
+    std::uint16_t last_length = 0;
+    std::uint64_t last_indent = 0;
+    End last_end = kWordEnd;
+    Gap trailing_gap = kNoGap;
+};
+
+// Puts the surveys of consecutive parts together into the first, counting
+// the pairs of lines across each cut.
+void merge_surveys(Survey& first, SurveyEdges& first_edges, const Survey& next,
+                   const SurveyEdges& next_edges);
 
 End end_kind(join::Line trimmed, const Letters& letters);
 Start start_kind(join::Line trimmed, const Letters& letters);
@@ -85,9 +116,11 @@ class Surveyor {
     Surveyor(Survey& survey, const Letters& letters, WordIndex* words)
         : s_(survey), letters_(letters), words_(words) {}
     void line(const ScannedLine& line);
+    SurveyEdges edges() const;
 
   private:
     Survey& s_;
+    SurveyEdges head_;
     const Letters& letters_;
     WordIndex* words_;
     bool have_previous_ = false;

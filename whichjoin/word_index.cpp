@@ -1,19 +1,35 @@
 #include "word_index.hpp"
 
+#include <cstring>
+
 namespace whichjoin {
 namespace {
 
-constexpr std::size_t kBloomBits = std::size_t{1} << 24; // 2 MB
+constexpr std::size_t kBloomCells = std::size_t{1} << 16; // 512 kB of 64-bit cells
 constexpr std::size_t kHyphenatedSlotsMax = std::size_t{1} << 20;
 
-std::uint64_t mix(std::uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return h == 0 ? 1 : h;
+// Four bits of one cell, from hash bits that the cell index does not use.
+std::uint64_t bloom_bits(std::uint64_t h) {
+    return (std::uint64_t{1} << (h >> 58)) | (std::uint64_t{1} << ((h >> 52) & 63)) |
+           (std::uint64_t{1} << ((h >> 46) & 63)) | (std::uint64_t{1} << ((h >> 40) & 63));
 }
 
 } // namespace
+
+std::uint64_t WordHasher::Running::done() const {
+    std::uint64_t x = (h ^ w ^ (static_cast<std::uint64_t>(n) << 56)) * 0xc4ceb9fe1a85ec53ull;
+    x ^= x >> 32;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 29;
+    return x == 0 ? 1 : x;
+}
+
+std::uint64_t WordHasher::hash_lowered(const unsigned char* b, std::size_t size) {
+    Running r;
+    for (std::size_t i = 0; i < size; ++i)
+        r.add(b[i]);
+    return r.done();
+}
 
 WordHasher::WordHasher(Encoding e) : encoding_(e) {
     for (int b = 0; b < 256; ++b)
@@ -71,35 +87,26 @@ std::string WordHasher::lower(std::string_view word) const {
 }
 
 std::uint64_t WordHasher::hash(std::string_view word) const {
-    std::uint64_t h = 0xcbf29ce484222325ull;
     if (encoding_ == Encoding::Utf8) {
-        for (const char c : lower(word))
-            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-    } else {
-        for (const char c : word)
-            h = (h ^ lower_[static_cast<unsigned char>(c)]) * 0x100000001b3ull;
+        const std::string small = lower(word);
+        return hash_lowered(reinterpret_cast<const unsigned char*>(small.data()), small.size());
     }
-    return mix(h);
+    Running r;
+    for (const char c : word)
+        r.add(lower_[static_cast<unsigned char>(c)]);
+    return r.done();
 }
 
 WordIndex::WordIndex(const Letters& letters)
-    : letters_(letters), hasher_(letters.encoding()), bloom_(kBloomBits / 64), hyphenated_(4096) {}
+    : letters_(letters), hasher_(letters.encoding()), bloom_(kBloomCells), hyphenated_(4096) {}
 
 void WordIndex::add_word(std::uint64_t h) {
-    const std::uint64_t h2 = (h >> 29) | 1;
-    for (int k = 0; k < 4; ++k) {
-        const std::uint64_t bit = (h + static_cast<std::uint64_t>(k) * h2) & (kBloomBits - 1);
-        bloom_[bit >> 6] |= std::uint64_t{1} << (bit & 63);
-    }
+    bloom_[h & (kBloomCells - 1)] |= bloom_bits(h);
 }
 
 bool WordIndex::bloom_has(std::uint64_t h) const {
-    const std::uint64_t h2 = (h >> 29) | 1;
-    for (int k = 0; k < 4; ++k) {
-        const std::uint64_t bit = (h + static_cast<std::uint64_t>(k) * h2) & (kBloomBits - 1);
-        if (!(bloom_[bit >> 6] & (std::uint64_t{1} << (bit & 63)))) return false;
-    }
-    return true;
+    const std::uint64_t bits = bloom_bits(h);
+    return (bloom_[h & (kBloomCells - 1)] & bits) == bits;
 }
 
 void WordIndex::add_hyphenated(std::uint64_t h) {
@@ -125,6 +132,14 @@ void WordIndex::add_hyphenated(std::uint64_t h) {
     }
 }
 
+void WordIndex::merge(const WordIndex& other) {
+    for (std::size_t i = 0; i < bloom_.size(); ++i)
+        bloom_[i] |= other.bloom_[i];
+    for (const std::uint64_t h : other.hyphenated_)
+        if (h) add_hyphenated(h);
+    full_ = full_ || other.full_;
+}
+
 bool WordIndex::has_word(std::string_view word) const {
     if (word.find('-') != std::string_view::npos) return has_hyphenated(word);
     return bloom_has(hasher_.hash(word));
@@ -140,38 +155,61 @@ bool WordIndex::has_hyphenated(std::string_view word) const {
 }
 
 void WordIndex::add_line(std::string_view text, bool skip_first, bool skip_last) {
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     std::size_t i = 0;
     bool first = true;
+    // The filter's cells are fetched for all words of a stretch at once, so
+    // that the fetches overlap instead of waiting one after another.
+    constexpr std::size_t kBatch = 32;
+    std::uint64_t batch[kBatch];
+    std::size_t queued = 0;
+    auto flush = [&] {
+        for (std::size_t k = 0; k < queued; ++k)
+            add_word(batch[k]);
+        queued = 0;
+    };
+    auto queue = [&](std::uint64_t h) {
+        __builtin_prefetch(&bloom_[h & (kBloomCells - 1)], 1);
+        batch[queued++] = h;
+        if (queued == kBatch) flush();
+    };
     while (i < n) {
-        if (!letters_.word_byte(static_cast<unsigned char>(text[i]))) {
+        while (i < n && !letters_.word_byte(data[i]))
             ++i;
-            continue;
-        }
+        if (i == n) break;
         // A word, and the parts joined to it by hyphens.
         const std::size_t start = i;
-        std::size_t part = i;
         bool hyphenated = false;
         for (;;) {
-            while (i < n && letters_.word_byte(static_cast<unsigned char>(text[i])))
-                ++i;
-            const bool last_in_line = i == n || (i + 1 == n && text[i] == '-');
+            const std::size_t part = i;
+            std::uint64_t h;
+            if (hasher_.single_byte()) {
+                WordHasher::Running r;
+                while (i < n && letters_.word_byte(data[i]))
+                    r.add(hasher_.lower_byte(data[i++]));
+                h = r.done();
+            } else {
+                while (i < n && letters_.word_byte(data[i]))
+                    ++i;
+                h = hasher_.hash(text.substr(part, i - part));
+            }
+            const bool last_in_line = i == n || (i + 1 == n && data[i] == '-');
             const bool skip = (first && skip_first && part == start) || (skip_last && last_in_line);
-            if (!skip) add_word(hasher_.hash(text.substr(part, i - part)));
-            if (i + 1 < n && text[i] == '-' &&
-                letters_.word_byte(static_cast<unsigned char>(text[i + 1]))) {
+            if (!skip) queue(h);
+            if (i + 1 < n && data[i] == '-' && letters_.word_byte(data[i + 1])) {
                 hyphenated = true;
                 ++i;
-                part = i;
                 continue;
             }
             break;
         }
-        const bool at_end = i == n || (i + 1 == n && text[i] == '-');
+        const bool at_end = i == n || (i + 1 == n && data[i] == '-');
         if (hyphenated && !(first && skip_first) && !(skip_last && at_end))
             add_hyphenated(hasher_.hash(text.substr(start, i - start)));
         first = false;
     }
+    flush();
 }
 
 std::string_view trailing_word(std::string_view text, const Letters& letters) {
