@@ -250,10 +250,15 @@ Estimate estimate(const Survey& s) {
 }
 
 const char* confidence(const Estimate& e) {
-    const double margin = e.best.share - e.runner_up.share;
+    // The choice of the rule is what matters most; between close limits the
+    // result differs little. So the margin to the best of the other rules decides.
     if (e.boundaries < 30) return "low";
-    if (e.best.share >= 0.9 && (margin >= 0.03 || e.runner_up.share >= 0.9)) return "high";
-    if (e.best.share >= 0.75 || margin >= 0.1) return "medium";
+    double other = 0;
+    for (const Choice* c : {&e.gap, &e.indent, &e.length})
+        if (c->rule != e.best.rule) other = std::max(other, c->share);
+    const double margin = e.best.share - other;
+    if (margin >= 0.05) return "high";
+    if (margin >= 0.02) return "medium";
     return "low";
 }
 

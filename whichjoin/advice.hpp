@@ -38,8 +38,8 @@ struct Estimate {
 
 Estimate estimate(const Survey& survey);
 
-// How sure the advice is: "high", "medium" or "low" (always for a text too
-// short to tell).
+// How sure the advice is of its rule: "high", "medium" or "low" (always for
+// a text too short to tell).
 const char* confidence(const Estimate& e);
 
 } // namespace whichjoin
