@@ -257,7 +257,8 @@ const char* confidence(const Estimate& e) {
     for (const Choice* c : {&e.gap, &e.indent, &e.length})
         if (c->rule != e.best.rule) other = std::max(other, c->share);
     const double margin = e.best.share - other;
-    if (margin >= 0.05) return "high";
+    // Two rules that both do well (empty lines and indentation together) leave no doubt either.
+    if (margin >= 0.05 || (e.best.share >= 0.95 && other >= 0.95)) return "high";
     if (margin >= 0.02) return "medium";
     return "low";
 }
