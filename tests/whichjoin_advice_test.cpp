@@ -121,3 +121,48 @@ TEST(WhichjoinAdvice, CtrlZWhereTheToolsStop) {
     EXPECT_EQ(r.ctrl_z, static_cast<std::int64_t>(text.size()));
     EXPECT_EQ(r.result.paragraphs, 10u);
 }
+
+TEST(WhichjoinAdvice, PartsSideBySideGiveTheSameAnswer) {
+    // A file read in many small parts, cut wherever a line ends, against the
+    // same file read whole: every count, the advice, the result of the rule
+    // run and every join must agree.
+    TempDir dir;
+    std::string hyphens;
+    for (int i = 0; i < 40; ++i)
+        hyphens += cp866(i % 3 ? "Вчера опять кто-\r\nто стучал, и какой-\r\nнибудь сосед\r\n"
+                               : "  Мы кое-\r\n\r\nкак дошли до до-\r\n   ма и \r\n   \r\n");
+    std::string many;
+    for (int i = 0; i < 8; ++i)
+        many += hyphens;
+    const std::string texts[] = {
+        many,
+        wrapped(paragraphs(300), Style::EmptyLines, Ends::CrLf, 60) + hyphens,
+        wrapped(paragraphs(300), Style::Indented, Ends::CrLf, 58) + hyphens,
+        hyphens + wrapped(paragraphs(300), Style::Ragged, Ends::Lf, 62) + hyphens,
+        wrapped(paragraphs(300), Style::Justified, Ends::Cr, 66),
+    };
+    for (const std::string& text : texts) {
+        write_file(dir.file("t.txt"), text);
+        whichjoin::FileReport whole, parts;
+        ASSERT_EQ(whichjoin::examine(dir.file("t.txt"), whole, {std::uint64_t{1} << 40, 1}), "");
+        for (std::uint64_t size = 300; size < 6000; size += 277) {
+            ASSERT_EQ(whichjoin::examine(dir.file("t.txt"), parts, {size, 64}), "");
+            SCOPED_TRACE(size);
+            EXPECT_EQ(parts.survey->lines, whole.survey->lines);
+            EXPECT_EQ(parts.survey->trimmed, whole.survey->trimmed);
+            EXPECT_EQ(parts.survey->longest_line, whole.survey->longest_line);
+            EXPECT_EQ(parts.estimate.paragraphs, whole.estimate.paragraphs);
+            EXPECT_EQ(parts.command.command, whole.command.command);
+            EXPECT_EQ(parts.crlf, whole.crlf);
+            EXPECT_EQ(parts.result.paragraphs, whole.result.paragraphs);
+            EXPECT_EQ(parts.result.median, whole.result.median);
+            EXPECT_EQ(parts.result.longest, whole.result.longest);
+            EXPECT_EQ(parts.joins.joins, whole.joins.joins);
+            ASSERT_EQ(parts.joins.listed.size(), whole.joins.listed.size());
+            for (std::size_t i = 0; i < whole.joins.listed.size(); ++i) {
+                EXPECT_EQ(parts.joins.listed[i].line, whole.joins.listed[i].line);
+                EXPECT_EQ(parts.joins.listed[i].joined, whole.joins.listed[i].joined);
+            }
+        }
+    }
+}

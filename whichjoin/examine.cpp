@@ -1,5 +1,10 @@
 #include "examine.hpp"
 
+#include "gap_rule.hpp"
+#include "indent_rule.hpp"
+#include "length_rule.hpp"
+#include "line_steps.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -53,12 +58,58 @@ Sniff sniff(const char* bytes, std::size_t size) {
     return s;
 }
 
+// What the rules leave at the end of a part, so that the run of the advised
+// rule over the next part can start where the run over this one would be.
+struct RuleEnds {
+    // The flags after the part for either glue coming in, by the rules themselves.
+    join::JoinFlags gap[2], indent[2];
+    // Of the last line: its leading blanks (up to two), its trimmed length,
+    // and its first and last bytes.
+    std::uint64_t blanks = 0, length = 0;
+    char ends[4] = {0, 0, 0, 0};
+    std::string before; // the word half in front of its hyphen, if it ends in one
+    bool any = false;
+
+    void line(const ScannedLine& sl, const Letters& letters) {
+        any = true;
+        for (int g = 0; g < 2; ++g) {
+            join::gap_rule(sl.line, gap[g]);
+            join::indent_rule(sl.line, indent[g]);
+        }
+        const join::Line t = join::trim_leading_blanks(sl.line);
+        blanks = std::min<std::uint64_t>(sl.leading_blanks, 2);
+        length = sl.length - sl.leading_blanks;
+        if (t.size() <= 4) {
+            std::memcpy(ends, t.data(), t.size());
+        } else {
+            ends[0] = t[0];
+            ends[2] = t[t.size() - 2];
+            ends[3] = t[t.size() - 1];
+        }
+        before.clear();
+        if (!t.empty() && t.back() == '-') {
+            const std::string_view w = trailing_word(t.substr(0, t.size() - 1), letters);
+            if (w.size() <= 64) before.assign(w);
+        }
+    }
+
+    // The last line in a form that every rule judges as the line itself.
+    std::string last_line() const {
+        std::string l(static_cast<std::size_t>(blanks), ' ');
+        if (length <= 4) return l.append(ends, static_cast<std::size_t>(length));
+        l += ends[0];
+        l.append(static_cast<std::size_t>(std::min<std::uint64_t>(length, 65540) - 3), 'x');
+        return l.append(ends + 2, 2);
+    }
+};
+
 // One part of the text, surveyed on its own.
 struct Part {
     std::unique_ptr<Survey> survey = std::make_unique<Survey>();
     std::unique_ptr<WordIndex> words;
     CensusObserver census;
     SurveyEdges edges;
+    RuleEnds rules;
     int error = 0;
     std::int64_t ctrl_z = -1;
 };
@@ -73,9 +124,12 @@ void survey_part(int fd, std::uint64_t begin, std::uint64_t end, bool ranged, jo
     scanner.set_observer(&part.census);
     part.words = std::make_unique<WordIndex>(letters);
     Surveyor surveyor(*part.survey, letters, part.words.get());
+    part.rules.gap[1].glue_next = part.rules.indent[1].glue_next = 1;
     ScannedLine line;
-    while (scanner.next(line))
+    while (scanner.next(line)) {
         surveyor.line(line);
+        part.rules.line(line, letters);
+    }
     part.error = scanner.error();
     part.ctrl_z = scanner.ctrl_z_offset();
     part.edges = surveyor.edges();
@@ -105,12 +159,9 @@ std::uint64_t next_line_start(int fd, std::uint64_t from, std::uint64_t size, jo
     return size;
 }
 
-// Parts of at least this size are surveyed side by side.
-constexpr std::uint64_t kPartSize = std::uint64_t{8} << 20;
-
 } // namespace
 
-std::string examine(const std::string& name, FileReport& r) {
+std::string examine(const std::string& name, FileReport& r, const ExamineOptions& options) {
     r.name = name;
     Descriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) return std::strerror(errno);
@@ -147,7 +198,8 @@ std::string examine(const std::string& name, FileReport& r) {
     if (regular) {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const auto parts = static_cast<unsigned>(
-            std::clamp<std::uint64_t>(size / kPartSize, 1, std::min(8u, cores)));
+            std::clamp<std::uint64_t>(size / std::max<std::uint64_t>(options.part_size, 1), 1,
+                                      std::max(1u, std::min(options.max_parts, cores))));
         for (unsigned k = 1; k < parts; ++k) {
             const std::uint64_t cut = next_line_start(fd.get(), size / parts * k, size, sn.ends);
             if (cut > cuts.back() && cut < size) cuts.push_back(cut);
@@ -165,8 +217,13 @@ std::string examine(const std::string& name, FileReport& r) {
             w.join();
     }
     Part& first_part = parts[0];
+    std::vector<std::uint64_t> part_lines;
+    for (const Part& p : parts)
+        part_lines.push_back(p.survey->lines);
+    std::size_t merged = 1;
     for (std::size_t k = 1; k < parts.size(); ++k) {
         if (first_part.error || first_part.ctrl_z >= 0) break;
+        ++merged;
         merge_surveys(*first_part.survey, first_part.edges, *parts[k].survey, parts[k].edges);
         first_part.words->merge(*parts[k].words);
         first_part.census.census.merge(parts[k].census.census);
@@ -204,15 +261,65 @@ std::string examine(const std::string& name, FileReport& r) {
     if (!r.second_pass) return "";
     Letters letters(r.encoding);
     WordIndex* index = r.encoding == sn.encoding ? words.get() : nullptr;
-    RuleRun run(r.estimate.best.rule, r.estimate.best.limit, letters, index);
-    LineScanner again(r.command.reads);
-    again.attach(fd.get());
-    ScannedLine line;
-    while (again.next(line))
-        run.line(line);
-    if (again.error() != 0) return std::strerror(again.error());
-    r.result = run.finish();
-    r.joins = run.joins();
+    const Rule rule = r.estimate.best.rule;
+    const int limit = r.estimate.best.limit;
+    // The parts of the first pass again, side by side, when the tool reads
+    // the lines as the first pass did; each run starts with the glue and the
+    // open join that the part before it leaves.
+    // With CR LF line ends alone both families of tools read the same lines.
+    const bool same_lines =
+        r.command.reads == sn.ends || (r.line_ends == LineEndKind::CrLf && !r.ctrl_z_inside);
+    const std::size_t runs = same_lines ? merged : 1;
+    std::vector<std::unique_ptr<RuleRun>> run;
+    std::vector<int> errors(runs, 0);
+    bool glue = false;
+    std::string before;
+    std::uint64_t lines_before = 0;
+    for (std::size_t k = 0; k < runs; ++k) {
+        run.push_back(std::make_unique<RuleRun>(rule, limit, letters, index));
+        if (k > 0) run[k]->continue_after(lines_before, glue, before);
+        const RuleEnds& re = parts[k].rules;
+        lines_before += part_lines[k];
+        if (!re.any) continue;
+        join::JoinFlags f;
+        if (rule == Rule::Gap) {
+            f = re.gap[glue ? 1 : 0];
+        } else if (rule == Rule::Indent) {
+            f = re.indent[glue ? 1 : 0];
+        } else {
+            join::length_rule(re.last_line(), static_cast<std::uint16_t>(limit), f);
+        }
+        glue = join::is_set(f.glue_next) || join::is_set(f.glue_this);
+        const bool removed = join::is_set(f.glue_next) && re.length > 0 && re.ends[3] == '-';
+        const bool short_removed = join::is_set(f.glue_next) && re.length > 0 && re.length <= 4 &&
+                                   re.ends[re.length - 1] == '-';
+        before = (re.length > 4 ? removed : short_removed) ? re.before : std::string();
+    }
+    auto run_part = [&](std::size_t k) {
+        LineScanner again(r.command.reads);
+        if (runs > 1)
+            again.attach_range(fd.get(), cuts[k], cuts[k + 1]);
+        else
+            again.attach(fd.get());
+        ScannedLine line;
+        while (again.next(line))
+            run[k]->line(line);
+        errors[k] = again.error();
+    };
+    {
+        std::vector<std::thread> workers;
+        for (std::size_t k = 1; k < runs; ++k)
+            workers.emplace_back(run_part, k);
+        run_part(0);
+        for (std::thread& w : workers)
+            w.join();
+    }
+    for (std::size_t k = 0; k < runs; ++k)
+        if (errors[k] != 0) return std::strerror(errors[k]);
+    for (std::size_t k = 1; k < runs; ++k)
+        RuleRun::merge(*run[0], *run[k]);
+    r.result = run[0]->finish();
+    r.joins = run[0]->joins();
     return "";
 }
 

@@ -32,7 +32,14 @@ struct FileReport {
     JoinReport joins;
 };
 
+// A large file is read in parts side by side, at least this large each.
+struct ExamineOptions {
+    std::uint64_t part_size = std::uint64_t{4} << 20;
+    unsigned max_parts = 16;
+};
+
 // Examines the file; returns the reason it could not be examined, or "".
-std::string examine(const std::string& name, FileReport& report);
+std::string examine(const std::string& name, FileReport& report,
+                    const ExamineOptions& options = {});
 
 } // namespace whichjoin

@@ -37,12 +37,44 @@ struct JoinReport {
 // Joins that look wrong are listed up to this many; the rest are counted.
 inline constexpr std::size_t kListedJoins = 1000;
 
+// Paragraph lengths: exact below 4096 bytes, in bands of 1/64 of a power of two above.
+class ParagraphTally {
+  public:
+    ParagraphTally();
+    void add(std::uint64_t length);
+    void merge(const ParagraphTally& other);
+    ParagraphStats stats() const;
+
+  private:
+    std::vector<std::uint64_t> bands_;
+    std::uint64_t count_ = 0, longest_ = 0;
+};
+
+// Where a part of the text that is run on its own meets its neighbours.
+struct RunEdges {
+    std::uint64_t lines = 0;
+    bool closed = false;    // a paragraph ended inside the part
+    std::uint64_t head = 0; // bytes of the first paragraph, up to its end (or the part's)
+    bool head_text = false;
+    std::uint64_t head_blanks = 0; // separators in front of its first byte
+    std::uint64_t tail = 0;        // bytes of the paragraph still open at the end
+    bool tail_text = false;
+};
+
 class RuleRun {
   public:
     RuleRun(Rule rule, int limit, const Letters& letters, const WordIndex* words);
+    // A part that does not start the text: the number of lines before it,
+    // the glue that the last of them leaves, and the first half of the word
+    // whose hyphen it removed (empty for none).
+    void continue_after(std::uint64_t lines_before, bool glue, const std::string& before);
     void line(const ScannedLine& line);
     ParagraphStats finish();
     const JoinReport& joins() const { return joins_; }
+
+    // Puts the runs of consecutive parts together; the first run then holds
+    // the whole. Each run but the last must not have been finished.
+    static void merge(RuleRun& first, RuleRun& next);
 
   private:
     void close_paragraph();
@@ -53,13 +85,13 @@ class RuleRun {
     const Letters& letters_;
     const WordIndex* words_;
     join::JoinFlags flags_;
+    bool part_ = false; // runs over a part after the first: its first paragraph is a head
+    std::uint64_t line_offset_ = 0;
+    RunEdges edges_;
     // The output line being written.
     std::uint64_t current_ = 0;
     bool has_text_ = false;
-    // Paragraph lengths: exact below 65536 bytes, in narrow bands above.
-    std::vector<std::uint64_t> lengths_;
-    std::uint64_t longest_ = 0;
-    std::uint64_t count_ = 0;
+    ParagraphTally tally_;
     // A removed hyphen whose second half is still to come.
     bool pending_ = false;
     std::uint64_t pending_line_ = 0;

@@ -23,7 +23,8 @@ BoundaryCounts::BoundaryCounts()
 }
 
 void BoundaryCounts::merge(const BoundaryCounts& other) {
-    for (std::size_t i = 0; i < size_; ++i)
+    used_ = std::max(used_, other.used_);
+    for (std::size_t i = 0; i < other.used_; ++i)
         if (other.counts_[i]) {
             const std::uint64_t sum = std::uint64_t{counts_[i]} + other.counts_[i];
             counts_[i] = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, UINT32_MAX));
@@ -95,6 +96,7 @@ void BoundaryCounts::add(const BoundaryKey& k) {
     i = i * kGapKinds + k.gap;
     i = i * 2 + (k.indented ? 1 : 0);
     if (counts_[i] != UINT32_MAX) ++counts_[i];
+    used_ = std::max(used_, i + 1);
 }
 
 BoundaryKey BoundaryCounts::key_of(std::size_t i) {

@@ -55,7 +55,7 @@ class BoundaryCounts {
     void add(const BoundaryKey& key);
     void merge(const BoundaryCounts& other);
     template <typename F> void for_each(F f) const {
-        for (std::size_t i = 0; i < size_; ++i)
+        for (std::size_t i = 0; i < used_; ++i)
             if (counts_[i]) f(key_of(i), static_cast<std::uint64_t>(counts_[i]));
     }
 
@@ -67,6 +67,7 @@ class BoundaryCounts {
     };
     std::unique_ptr<std::uint32_t[], Free> counts_;
     std::size_t size_;
+    std::size_t used_ = 0; // no count at this index or above
 };
 
 struct Survey {
