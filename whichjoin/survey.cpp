@@ -17,8 +17,7 @@ bool is_sentence_mark(char c) {
 } // namespace
 
 BoundaryCounts::BoundaryCounts()
-    : counts_(static_cast<std::uint32_t*>(std::calloc(kCells, sizeof(std::uint32_t)))),
-      size_(kCells) {
+    : counts_(static_cast<std::uint32_t*>(std::calloc(kCells, sizeof(std::uint32_t)))) {
     if (!counts_) throw std::bad_alloc();
 }
 

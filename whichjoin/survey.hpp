@@ -66,7 +66,6 @@ class BoundaryCounts {
         void operator()(std::uint32_t* p) const { std::free(p); }
     };
     std::unique_ptr<std::uint32_t[], Free> counts_;
-    std::size_t size_;
     std::size_t used_ = 0; // no count at this index or above
 };
 
