@@ -9,7 +9,7 @@ prefix="$(mktemp -d)"
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 failed=0
-for tool in lenjoin gapjoin lenjoin-screen indjoin-screen gapjoin-screen; do
+for tool in lenjoin gapjoin lenjoin-screen indjoin-screen gapjoin-screen whichjoin; do
     bin="$prefix/bin/$tool"
     page="$prefix/share/man/man1/$tool.1"
     [[ -x $bin ]] || { echo "missing $bin"; failed=1; continue; }

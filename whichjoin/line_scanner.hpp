@@ -1,0 +1,105 @@
+#pragma once
+// A streaming line reader with the line semantics of either tool family
+// (the same as join::SourceReader), whose memory stays bounded whatever the
+// length of a line: of a line longer than it keeps, the middle is left out,
+// and only the counts tell what was there. The rules behave on the kept form
+// exactly as on the whole line, since they look at the leading blanks, the
+// first and last two bytes and whether the trimmed length reaches 65535.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "buffer_sizes.hpp"
+#include "line.hpp"
+#include "source_reader.hpp"
+
+namespace whichjoin {
+
+struct ScannedLine {
+    join::Line line;                  // the bytes the rules are given
+    std::uint64_t length = 0;         // the whole line's length in bytes
+    std::uint64_t leading_blanks = 0; // blanks at its start (0x20 only)
+    std::uint64_t omitted = 0;        // bytes of the middle left out of `line`
+    std::uint64_t number = 0;         // 1 for the first line
+};
+
+// Sees every block of bytes as it is read, before any line is cut from it.
+class BlockObserver {
+  public:
+    virtual void block(const char* bytes, std::size_t size) = 0;
+
+  protected:
+    ~BlockObserver() = default;
+};
+
+class LineScanner {
+  public:
+    // Lines of up to `keep` bytes are handed out whole.
+    static constexpr std::size_t kKeep = 1u << 20;
+
+    explicit LineScanner(join::LineEnds ends, std::size_t keep = kKeep,
+                         std::size_t buffer_size = join::kInputBufferSize);
+    LineScanner(const LineScanner&) = delete;
+    LineScanner& operator=(const LineScanner&) = delete;
+
+    // Reads from an open descriptor, which stays the caller's.
+    void attach(int fd) { fd_ = fd; }
+    // Reads the bytes from `begin` up to `end` of a regular file, with pread,
+    // leaving the descriptor's offset alone (several scanners may share it).
+    void attach_range(int fd, std::uint64_t begin, std::uint64_t end) {
+        fd_ = fd;
+        ranged_ = true;
+        offset_ = begin;
+        stop_ = end;
+        consumed_ = begin;
+    }
+    void set_observer(BlockObserver* observer) { observer_ = observer; }
+
+    // The next line, or false at the end of the input (no byte left, or a
+    // Ctrl-Z where the tools stop). The view stays valid until the next call.
+    bool next(ScannedLine& out);
+
+    // The errno of a failed read, 0 when none failed.
+    int error() const { return error_; }
+    // The offset of the Ctrl-Z that ended the input, or -1.
+    std::int64_t ctrl_z_offset() const { return ctrl_z_offset_; }
+    std::uint64_t bytes_read() const { return consumed_ + end_; }
+
+  private:
+    bool fill();
+    bool ensure_byte();
+    void begin_line();
+    void add(const char* from, const char* to);
+    void add_without_cr(const char* from, const char* to);
+    void finish(ScannedLine& out);
+
+    join::LineEnds ends_;
+    std::size_t keep_;
+    std::size_t blank_keep_;
+    std::size_t capacity_;
+    std::unique_ptr<char[]> buf_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t consumed_ = 0; // bytes of the blocks before the current one
+    int fd_ = -1;
+    bool ranged_ = false;
+    std::uint64_t offset_ = 0, stop_ = 0; // the next byte to read and the end, when ranged
+    bool eof_ = false;
+    bool skip_lf_ = false;
+    int error_ = 0;
+    std::int64_t ctrl_z_offset_ = -1;
+    BlockObserver* observer_ = nullptr;
+    std::uint64_t lines_ = 0;
+
+    // The line being put together when it does not lie whole in the buffer.
+    std::string store_;
+    std::uint64_t length_ = 0;
+    std::uint64_t blanks_ = 0;
+    bool in_blanks_ = true;
+    std::size_t stored_blanks_ = 0;
+    std::uint64_t beyond_ = 0; // trimmed bytes past what the store keeps
+    char tail_[2] = {0, 0};    // the last two of those
+};
+
+} // namespace whichjoin

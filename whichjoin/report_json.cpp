@@ -1,0 +1,111 @@
+#include "report.hpp"
+
+#include <cstdio>
+
+namespace whichjoin {
+namespace {
+
+std::string quoted(const std::string& utf8) {
+    std::string o = "\"";
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"':
+            o += "\\\"";
+            break;
+        case '\\':
+            o += "\\\\";
+            break;
+        case '\n':
+            o += "\\n";
+            break;
+        case '\r':
+            o += "\\r";
+            break;
+        case '\t':
+            o += "\\t";
+            break;
+        default:
+            if (u < 0x20 || u == 0x7F) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", u);
+                o += buf;
+            } else {
+                o += c;
+            }
+        }
+    }
+    return o + "\"";
+}
+
+// A host byte string (a file name) as valid UTF-8.
+std::string host(const std::string& bytes) {
+    return quoted(recode(bytes, "UTF-8", "UTF-8"));
+}
+
+std::string number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4f", v);
+    return buf;
+}
+
+std::string limit_of(const Choice& c) {
+    return c.rule == Rule::Length ? std::to_string(c.limit) : "null";
+}
+
+} // namespace
+
+std::string json_report(const FileReport& r) {
+    const Survey& s = *r.survey;
+    const Estimate& e = r.estimate;
+    auto text = [&](const std::string& word) { return quoted(to_utf8(word, r.encoding)); };
+    auto u = [](std::uint64_t n) { return std::to_string(n); };
+    std::string o = "{\"file\":" + host(r.name);
+    o += ",\"size\":" + u(r.size) + ",\"lines\":" + u(s.lines);
+    o += ",\"line_ends\":" + quoted(line_end_name(r.line_ends));
+    o += ",\"ctrl_z\":" + (r.ctrl_z >= 0 ? std::to_string(r.ctrl_z) : std::string("null"));
+    o += ",\"encoding\":" + quoted(encoding_name(r.encoding));
+    o += ",\"longest_line\":{\"bytes\":" + u(s.longest) + ",\"line\":" + u(s.longest_line) + "}";
+    o += ",\"empty_lines\":" + u(s.empty) + ",\"blank_lines\":" + u(s.blank_only);
+    o += ",\"indented_lines\":" + u(s.indented) + ",\"sentence_end_lines\":" + u(s.sentence_end);
+    o += ",\"hyphen_end_lines\":" + u(s.hyphen_end);
+    o += ",\"histogram\":[";
+    bool first = true;
+    for (std::size_t i = 0; i < s.trimmed.size(); ++i) {
+        if (!s.trimmed[i]) continue;
+        o += std::string(first ? "" : ",") + "[" + u(i) + "," + u(s.trimmed[i]) + "]";
+        first = false;
+    }
+    o += "],\"wrap_width\":" + std::to_string(e.wrap_width);
+    o += ",\"tool\":" + quoted(r.command.tool) + ",\"limit\":" + limit_of(e.best);
+    o += ",\"command\":" + host(r.command.command) + ",\"target\":" + host(r.command.target);
+    o += ",\"note\":" + (r.command.note.empty() ? std::string("null") : quoted(r.command.note));
+    const Command runner = command_for(e.runner_up, r.line_ends, r.name);
+    o += ",\"runner_up\":{\"tool\":" + quoted(runner.tool) + ",\"limit\":" + limit_of(e.runner_up) +
+         ",\"command\":" + host(runner.command) + ",\"share\":" + number(e.runner_up.share) + "}";
+    o += ",\"confidence\":" + quoted(confidence(e)) + ",\"share\":" + number(e.best.share);
+    o += ",\"rule_shares\":{\"gap\":" + number(e.gap.share) +
+         ",\"indent\":" + number(e.indent.share) + ",\"length\":" + number(e.length.share) + "}";
+    if (r.second_pass) {
+        o += ",\"paragraphs\":" + u(r.result.paragraphs) +
+             ",\"median_paragraph\":" + u(r.result.median) +
+             ",\"longest_paragraph\":" + u(r.result.longest);
+        o += ",\"joins\":" + u(r.joins.joins) + ",\"doubtful_join_count\":" + u(r.joins.doubtful);
+        o += ",\"doubtful_joins\":[";
+        first = true;
+        for (const DoubtfulJoin& j : r.joins.listed) {
+            o += std::string(first ? "" : ",") + "{\"line\":" + u(j.line) +
+                 ",\"before\":" + text(j.before) + ",\"after\":" + text(j.after) +
+                 ",\"joined\":" + text(j.joined) + ",\"reason\":" + quoted(reason_text(j.reason)) +
+                 "}";
+            first = false;
+        }
+        o += "]";
+    } else {
+        o += ",\"paragraphs\":null,\"median_paragraph\":null,\"longest_paragraph\":null";
+        o += ",\"joins\":null,\"doubtful_join_count\":null,\"doubtful_joins\":null";
+    }
+    return o + "}\n";
+}
+
+} // namespace whichjoin
