@@ -22,7 +22,7 @@ struct Parser {
         if (i >= s.size() || s[i] != c) fail("expected a sign");
         ++i;
     }
-    void utf8(unsigned cp, std::string& out) {
+    static void utf8(unsigned cp, std::string& out) {
         if (cp < 0x80) {
             out += static_cast<char>(cp);
         } else if (cp < 0x800) {

@@ -19,7 +19,7 @@ struct Value {
 
     bool is_null() const { return kind == Null; }
     bool is_object() const { return kind == Object; }
-    bool has(const std::string& key) const { return members.count(key) > 0; }
+    bool has(const std::string& key) const { return members.contains(key); }
     const Value& operator[](const std::string& key) const;
 };
 

@@ -137,10 +137,10 @@ TEST(WhichjoinProgram, BadInputGetsOneLineEachAndTheRestGoesOn) {
     TempDir dir;
     write_file(dir.file("good.txt"), wrapped(paragraphs(10), Style::EmptyLines, Ends::CrLf, 60));
     write_file(dir.file("empty.txt"), "");
+    // An ELF header's first bytes, then NULs.
     write_file(dir.file("binary.bin"), std::string("\x7f"
-                                                   "ELF\x02\x01\x01\0\0\0\0",
-                                                   12) +
-                                           std::string(5000, '\0'));
+                                                   "ELF\x02\x01\x01") +
+                                           std::string(5005, '\0'));
     write_file(dir.file("locked.txt"), "text\r\n");
     ::chmod(dir.file("locked.txt").c_str(), 0);
     ::mkdir(dir.file("folder").c_str(), 0755);

@@ -58,11 +58,8 @@ TEST(WhichjoinScanner, SameLinesAsTheToolsReader) {
         "a\r\nb\nc\rd",
         "x\n\n",
         "a\r\rb\r\n\r\n",
-        "a\x1a"
-        "b\n\x1a"
-        "c\n",
-        "a\r\n\x1a"
-        "rest",
+        "a\032b\n\032c\n",
+        "a\r\n\032rest",
         "\r\n\n\r",
         std::string("a\0b\nc", 5),
         "   lead\r\n  \r\n-\r\n",

@@ -19,7 +19,7 @@ std::string converted_name(const std::string& file) {
 }
 
 std::string target_of(const std::string& file) {
-    return join::target_name(file, join::charset_is_utf8(join::locale_charset()));
+    return join::target_name(file);
 }
 
 } // namespace

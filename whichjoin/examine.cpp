@@ -218,6 +218,7 @@ std::string examine(const std::string& name, FileReport& r, const ExamineOptions
     }
     Part& first_part = parts[0];
     std::vector<std::uint64_t> part_lines;
+    part_lines.reserve(parts.size());
     for (const Part& p : parts)
         part_lines.push_back(p.survey->lines);
     std::size_t merged = 1;

@@ -87,7 +87,12 @@ int main(int argc, char** argv) {
         whichjoin::FileReport report;
         const std::string failure = whichjoin::examine(f, report);
         if (!failure.empty()) {
-            out("whichjoin: " + f + ": " + failure + "\n", 2);
+            std::string message = "whichjoin: ";
+            message += f;
+            message += ": ";
+            message += failure;
+            message += '\n';
+            out(message, 2);
             status = 1;
             continue;
         }

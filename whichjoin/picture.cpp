@@ -1,6 +1,7 @@
 #include "picture.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -13,10 +14,10 @@ struct Row {
 };
 
 std::string bar(double cells, bool blocks) {
-    if (!blocks) return std::string(static_cast<std::size_t>(cells + 0.5), '#');
+    if (!blocks) return std::string(static_cast<std::size_t>(std::lround(cells)), '#');
     static const char* const kEighths[8] = {"",       "\u258F", "\u258E", "\u258D",
                                             "\u258C", "\u258B", "\u258A", "\u2589"};
-    const auto eighths = static_cast<long>(cells * 8 + 0.5);
+    const long eighths = std::lround(cells * 8);
     std::string s;
     for (long i = 0; i < eighths / 8; ++i)
         s += "\u2588";
@@ -80,19 +81,28 @@ std::string draw_histogram(const Survey& s, int limit, const PictureStyle& style
     for (const Row& r : table) {
         if (!marked && static_cast<std::size_t>(limit) <= r.from) {
             const std::string rule = style.blocks ? "\u2500\u2500" : "--";
-            std::string mark = "  " + std::string(label_w, ' ') + " " + rule + " limit " +
-                               std::to_string(limit) +
-                               ": the lines above are short and end a "
-                               "paragraph " +
-                               rule + "\n";
-            out += mark;
+            out += "  ";
+            out.append(label_w, ' ');
+            out += ' ';
+            out += rule;
+            out += " limit ";
+            out += std::to_string(limit);
+            out += ": the lines above are short and end a paragraph ";
+            out += rule;
+            out += '\n';
             marked = true;
         }
         std::string l = label(r, overflow);
         std::string count = std::to_string(r.count);
         const double cells = static_cast<double>(r.count) / static_cast<double>(most) * room;
-        out += "  " + std::string(label_w - l.size(), ' ') + l + " " +
-               bar(r.count ? std::max(cells, 0.125) : 0.0, style.blocks) + " " + count + "\n";
+        out += "  ";
+        out.append(label_w - l.size(), ' ');
+        out += l;
+        out += ' ';
+        out += bar(r.count ? std::max(cells, 0.125) : 0.0, style.blocks);
+        out += ' ';
+        out += count;
+        out += '\n';
     }
     if (!marked)
         out += "  " + std::string(label_w, ' ') + " " + (style.blocks ? "\u2500\u2500" : "--") +

@@ -119,8 +119,13 @@ void WordIndex::add_hyphenated(std::uint64_t h) {
         old.swap(hyphenated_);
         hyphenated_count_ = 0;
         for (const std::uint64_t v : old)
-            if (v) add_hyphenated(v);
+            if (v) insert_hyphenated(v);
     }
+    insert_hyphenated(h);
+}
+
+// Room is known to be there: the table is never more than half full.
+void WordIndex::insert_hyphenated(std::uint64_t h) {
     const std::size_t mask = hyphenated_.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
         if (hyphenated_[i] == h) return;
@@ -215,14 +220,11 @@ void WordIndex::add_line(std::string_view text, bool skip_first, bool skip_last)
 std::string_view trailing_word(std::string_view text, const Letters& letters) {
     std::size_t i = text.size();
     while (i > 0) {
-        if (letters.word_byte(static_cast<unsigned char>(text[i - 1]))) {
-            --i;
-        } else if (text[i - 1] == '-' && i >= 2 && i < text.size() &&
-                   letters.word_byte(static_cast<unsigned char>(text[i - 2]))) {
-            --i;
-        } else {
-            break;
-        }
+        // A word byte, or a hyphen inside the word (a word byte before it, and not the last byte).
+        const bool inner_hyphen = text[i - 1] == '-' && i >= 2 && i < text.size() &&
+                                  letters.word_byte(static_cast<unsigned char>(text[i - 2]));
+        if (!inner_hyphen && !letters.word_byte(static_cast<unsigned char>(text[i - 1]))) break;
+        --i;
     }
     return text.substr(i);
 }
@@ -230,14 +232,11 @@ std::string_view trailing_word(std::string_view text, const Letters& letters) {
 std::string_view leading_word(std::string_view text, const Letters& letters) {
     std::size_t i = 0;
     while (i < text.size()) {
-        if (letters.word_byte(static_cast<unsigned char>(text[i]))) {
-            ++i;
-        } else if (text[i] == '-' && i > 0 && i + 1 < text.size() &&
-                   letters.word_byte(static_cast<unsigned char>(text[i + 1]))) {
-            ++i;
-        } else {
-            break;
-        }
+        // A word byte, or a hyphen inside the word (not the first byte, a word byte after it).
+        const bool inner_hyphen = text[i] == '-' && i > 0 && i + 1 < text.size() &&
+                                  letters.word_byte(static_cast<unsigned char>(text[i + 1]));
+        if (!inner_hyphen && !letters.word_byte(static_cast<unsigned char>(text[i]))) break;
+        ++i;
     }
     return text.substr(0, i);
 }

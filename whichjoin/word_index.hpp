@@ -65,6 +65,7 @@ class WordIndex {
   private:
     void add_word(std::uint64_t h);
     void add_hyphenated(std::uint64_t h);
+    void insert_hyphenated(std::uint64_t h);
     bool bloom_has(std::uint64_t h) const;
 
     const Letters& letters_;
