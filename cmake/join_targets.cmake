@@ -23,7 +23,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
 endif()
 
 function(join_target name)
-  target_link_libraries(${name} PRIVATE join_warnings)
+  get_target_property(type ${name} TYPE)
+  # A header-only (INTERFACE) library compiles nothing of its own: its
+  # headers take the warnings in the targets that include them.
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${name} PRIVATE join_warnings)
+  endif()
   set_property(GLOBAL APPEND PROPERTY JOIN_TARGETS ${name})
 endfunction()
 

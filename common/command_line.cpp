@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "target_writer.hpp"
+#include "descriptor_io.hpp"
 
 #ifndef JOIN_VERSION
 #define JOIN_VERSION "0.0.0"

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include "descriptor_io.hpp"
 #include "locale_charset.hpp"
-#include "target_writer.hpp"
 
 namespace join {
 
@@ -12,9 +12,9 @@ ConsoleOut::ConsoleOut() : terminal_(isatty(1) == 1), charset_(locale_charset())
 void ConsoleOut::write(std::string_view cp866) {
     if (terminal_ && !charset_.identity()) {
         const std::string local = charset_.to_local(cp866);
-        error_ = write_all(1, local.data(), local.size());
+        set_error(write_all(1, local.data(), local.size()));
     } else {
-        error_ = write_all(1, cp866.data(), cp866.size());
+        set_error(write_all(1, cp866.data(), cp866.size()));
     }
 }
 

@@ -6,24 +6,19 @@
 #include <string_view>
 
 #include "cp866_charset.hpp"
+#include "error_slot.hpp"
 
 namespace join {
 
-class ConsoleOut {
+class ConsoleOut : public ErrorSlot {
   public:
     ConsoleOut();
     // Writes at once (nothing is held back); leaves an error number.
     void write(std::string_view cp866);
-    int take_error() {
-        const int e = error_;
-        error_ = 0;
-        return e;
-    }
 
   private:
     bool terminal_ = false;
     Cp866Charset charset_;
-    int error_ = 0;
 };
 
 } // namespace join

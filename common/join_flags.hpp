@@ -22,4 +22,13 @@ constexpr void carry_over(JoinFlags& flags) {
     flags.glue_next = 0;
 }
 
+// The separator step of every rule: the separator blank goes in front of
+// the line's text unless GlueThis is set; either way the line leaves
+// GlueThis clear. Returns whether the blank is written.
+constexpr bool take_separator(JoinFlags& flags) {
+    const bool glue = is_set(flags.glue_this);
+    flags.glue_this = 0;
+    return !glue;
+}
+
 } // namespace join

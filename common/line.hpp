@@ -6,6 +6,8 @@
 namespace join {
 
 // One source line without its line end, exactly the bytes that were read.
+// A view: it owns no bytes, and whoever hands one out says how long it stays
+// valid (a reader's line lasts until the next call on that reader).
 using Line = std::string_view;
 
 inline constexpr char kBlank = ' ';

@@ -12,12 +12,12 @@ std::string locale_charset() {
     return cs;
 }
 
-bool charset_is_utf8(const std::string& cs) {
-    return cs == "UTF-8" || cs == "utf8";
+bool charset_is_utf8(const std::string& charset) {
+    return charset == "UTF-8" || charset == "utf8";
 }
 
-bool charset_is_cp866(const std::string& cs) {
-    return cs == "CP866" || cs == "IBM866" || cs == "866";
+bool charset_is_cp866(const std::string& charset) {
+    return charset == "CP866" || charset == "IBM866" || charset == "866";
 }
 
 } // namespace join

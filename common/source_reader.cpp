@@ -31,20 +31,20 @@ void SourceReader::open(const std::string& name) {
         if (observer_) observer_->during_wait();
     }
     if (fd_ < 0) {
-        error_ = classify_open_error(errno, name);
+        set_error(classify_open_error(errno, name));
         return;
     }
     owns_fd_ = true;
     // A directory opens but cannot be read: refuse it here, before any target exists.
     struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) error_ = EISDIR;
-    if (error_ == 0) error_ = take_share_lock(fd_, ShareLock::Read);
+    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) set_error(EISDIR);
+    if (!failed()) set_error(take_share_lock(fd_, ShareLock::Read));
     pos_ = end_ = 0;
     eof_ = false;
 }
 
 void SourceReader::close() {
-    if (owns_fd_ && fd_ >= 0 && ::close(fd_) != 0) error_ = errno;
+    if (owns_fd_ && fd_ >= 0 && ::close(fd_) != 0) set_error(errno);
     fd_ = -1;
     owns_fd_ = false;
 }
@@ -83,7 +83,7 @@ bool SourceReader::fill() {
         if (n == 0)
             eof_ = true;
         else
-            error_ = errno;
+            set_error(errno);
         return false;
     }
 }

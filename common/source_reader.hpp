@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "buffer_sizes.hpp"
+#include "error_slot.hpp"
 #include "line.hpp"
 #include "read_observer.hpp"
 
@@ -21,7 +22,7 @@ enum class LineEnds {
     Screen,
 };
 
-class SourceReader {
+class SourceReader : public ErrorSlot {
   public:
     // The tools always read through InputBuffer; a smaller buffer lets tests
     // put buffer boundaries anywhere in a line.
@@ -35,21 +36,16 @@ class SourceReader {
     // Opens a named file for reading.
     void open(const std::string& name);
     void close();
-    void set_line_ends(LineEnds ends) { ends_ = ends; }
     // Told about every wait of open() and of the reads; none by default.
     void set_observer(ReadObserver* observer) { observer_ = observer; }
 
     int descriptor() const { return fd_; }
-    int take_error() {
-        const int e = error_;
-        error_ = 0;
-        return e;
-    }
 
     // End of the source: no byte left, or the next byte is Ctrl-Z.
     bool at_end();
-    // Reads one line and consumes its line end. The view stays valid until the
-    // next operation on this reader.
+    // Reads one line and consumes its line end. The view points into the
+    // reader's buffer (or its held copy of a line that did not lie whole in
+    // it): it stays valid until the next call on this reader, of any kind.
     Line read_line();
 
     // Byte access for the console dialogue; -1 at the end of the input.
@@ -71,7 +67,6 @@ class SourceReader {
     bool owns_fd_ = false;
     bool eof_ = false;
     bool skip_lf_ = false; // a CR ended the last screen line; an LF behind it belongs to it
-    int error_ = 0;
     ReadObserver* observer_ = nullptr;
     std::size_t capacity_;
     std::unique_ptr<char[]> buf_;

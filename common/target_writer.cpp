@@ -5,24 +5,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "descriptor_io.hpp"
 #include "fault.hpp"
 #include "share_lock.hpp"
 
 namespace join {
-
-int write_all(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (w == 0) return ENOSPC;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return 0;
-}
 
 void TargetWriter::create(const std::string& name, const struct stat& source) {
     // Opened without truncation first, so that a name that leads back to the
@@ -32,13 +19,13 @@ void TargetWriter::create(const std::string& name, const struct stat& source) {
     const int fd =
         ::open(name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
-        error_ = classify_open_error(errno, name);
+        set_error(classify_open_error(errno, name));
         return;
     }
     const int error = prepare(fd, source);
     if (error != 0) {
         ::close(fd);
-        error_ = error;
+        set_error(error);
         return;
     }
     fd_ = fd;
@@ -59,12 +46,12 @@ int TargetWriter::prepare(int fd, const struct stat& source) {
 
 void TargetWriter::flush_block(std::size_t n) {
     if (n == 0) return;
-    if (const int e = write_all(fd_, buf_.data(), n)) error_ = e;
+    if (const int e = write_all(fd_, buf_.data(), n)) set_error(e);
     used_ = 0;
 }
 
 void TargetWriter::put(const char* p, std::size_t n) {
-    while (n > 0 && error_ == 0) {
+    while (n > 0 && !failed()) {
         const std::size_t room = buf_.size() - used_;
         const std::size_t take = n < room ? n : room;
         std::memcpy(buf_.data() + used_, p, take);
@@ -80,16 +67,13 @@ void TargetWriter::write(std::string_view bytes) {
 }
 
 void TargetWriter::write(const Piece& piece) {
-    if (piece.line_end_before) put("\r\n", 2);
-    if (piece.separator) put(" ", 1);
-    put(piece.text.data(), piece.text.size());
-    if (piece.line_end_after) put("\r\n", 2);
+    put_piece(piece, [this](std::string_view bytes) { put(bytes.data(), bytes.size()); });
 }
 
 void TargetWriter::close() {
     flush_block(used_);
-    if (error_ != 0) return;
-    if (::close(fd_) != 0) error_ = errno;
+    if (failed()) return;
+    if (::close(fd_) != 0) set_error(errno);
     fd_ = -1;
 }
 

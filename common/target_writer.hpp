@@ -8,11 +8,12 @@
 #include <sys/stat.h>
 
 #include "buffer_sizes.hpp"
+#include "error_slot.hpp"
 #include "piece.hpp"
 
 namespace join {
 
-class TargetWriter {
+class TargetWriter : public ErrorSlot {
   public:
     TargetWriter() = default;
     TargetWriter(const TargetWriter&) = delete;
@@ -28,12 +29,6 @@ class TargetWriter {
     // Writes out what the buffer holds, then releases the file.
     void close();
 
-    int take_error() {
-        const int e = error_;
-        error_ = 0;
-        return e;
-    }
-
   private:
     // Checks and locks a newly opened target, then empties it; an error number or 0.
     static int prepare(int fd, const struct stat& source);
@@ -41,13 +36,8 @@ class TargetWriter {
     void flush_block(std::size_t n);
 
     int fd_ = -1;
-    int error_ = 0;
     std::size_t used_ = 0;
     std::array<char, kTargetBufferSize> buf_{};
 };
-
-// Writes all of `n` bytes; returns 0 or the error number (a write that
-// stores nothing without an error counts as a full disk).
-int write_all(int fd, const char* p, std::size_t n);
 
 } // namespace join

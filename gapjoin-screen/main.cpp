@@ -6,9 +6,15 @@
 namespace {
 
 const join::ScreenTool kTool{
-    {"gapjoin-screen", "An empty line ends a paragraph.", false, true},
-    700,
-    false,
+    .info =
+        {
+            .name = "gapjoin-screen",
+            .rule = "An empty line ends a paragraph.",
+            .asks_limit = false,
+            .text_screen = true,
+        },
+    .pause_ms = 700,
+    .banner_behind_count = false,
 };
 
 } // namespace

@@ -15,8 +15,7 @@ Piece gap_rule(Line line, JoinFlags& flags) {
     }
     Line text = trim_leading_blanks(line);
     if (remove_split_hyphen(text)) flags.glue_next = 1;
-    piece.separator = !is_set(flags.glue_this);
-    flags.glue_this = 0;
+    piece.separator = take_separator(flags);
     piece.text = text;
     return piece;
 }

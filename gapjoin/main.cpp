@@ -5,7 +5,12 @@
 
 namespace {
 
-constexpr join::ToolInfo kTool{"gapjoin", "An empty line ends a paragraph.", false, false};
+constexpr join::ToolInfo kTool{
+    .name = "gapjoin",
+    .rule = "An empty line ends a paragraph.",
+    .asks_limit = false,
+    .text_screen = false,
+};
 
 } // namespace
 

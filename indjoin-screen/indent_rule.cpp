@@ -20,8 +20,7 @@ Piece indent_rule(Line line, JoinFlags& flags) {
         piece.text = trim_leading_blanks(line);
         return piece;
     }
-    piece.separator = !is_set(flags.glue_this);
-    flags.glue_this = 0;
+    piece.separator = take_separator(flags);
     piece.text = line;
     return piece;
 }

@@ -6,9 +6,15 @@
 namespace {
 
 const join::ScreenTool kTool{
-    {"indjoin-screen", "A line that begins with a blank starts a new paragraph.", false, true},
-    500,
-    true,
+    .info =
+        {
+            .name = "indjoin-screen",
+            .rule = "A line that begins with a blank starts a new paragraph.",
+            .asks_limit = false,
+            .text_screen = true,
+        },
+    .pause_ms = 500,
+    .banner_behind_count = true,
 };
 
 } // namespace

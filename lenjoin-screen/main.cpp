@@ -6,10 +6,15 @@
 namespace {
 
 const join::ScreenTool kTool{
-    {"lenjoin-screen",
-     "A line shorter than the limit, or one ending in . ! or ?, ends its paragraph.", true, true},
-    700,
-    false,
+    .info =
+        {
+            .name = "lenjoin-screen",
+            .rule = "A line shorter than the limit, or one ending in . ! or ?, ends its paragraph.",
+            .asks_limit = true,
+            .text_screen = true,
+        },
+    .pause_ms = 700,
+    .banner_behind_count = false,
 };
 
 } // namespace

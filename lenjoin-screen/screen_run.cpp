@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "answer_token.hpp"
 #include "cp866_texts.hpp"
+#include "descriptor_io.hpp"
 #include "locale_charset.hpp"
 #include "memory_reserve.hpp"
 #include "number_digits.hpp"
@@ -41,17 +43,13 @@ void ScreenRun::ask_limit() {
     screen_->write(cp866::kLimitPrompt);
     for (;;) {
         const std::string typed = read_typed_line(ScreenSite::LimitRead);
-        std::size_t p = 0;
-        while (p < typed.size() && static_cast<unsigned char>(typed[p]) <= 0x20)
-            ++p;
-        if (p == typed.size()) {
+        TextBytes bytes(typed);
+        const AnswerToken token = take_answer_token(bytes);
+        if (token.empty()) {
             if (input_ended_) return; // no answer before the end of input: 0
             continue;                 // Enter alone: wait for another line
         }
-        std::size_t end = p;
-        while (end < typed.size() && end - p < 32 && static_cast<unsigned char>(typed[end]) > 0x20)
-            ++end;
-        const auto value = parse_screen_number(std::string_view(typed).substr(p, end - p));
+        const auto value = parse_screen_number(token.text());
         if (!value) fail(ScreenSite::LimitRead, kInvalidNumber);
         limit_ = low_16_bits(*value);
         return;

@@ -9,14 +9,6 @@ bool is_sentence_mark(char c) {
     return c == '.' || c == '!' || c == '?';
 }
 
-// The separator blank, unless GlueThis asks for none; either way the line
-// leaves GlueThis clear.
-bool separator_part(JoinFlags& flags) {
-    const bool glue = is_set(flags.glue_this);
-    flags.glue_this = 0;
-    return !glue;
-}
-
 } // namespace
 
 Piece length_rule(Line line, std::uint16_t paragraph_limit, JoinFlags& flags) {
@@ -29,14 +21,14 @@ Piece length_rule(Line line, std::uint16_t paragraph_limit, JoinFlags& flags) {
 
     Piece piece;
     if (length < paragraph_limit && !ends_in_hyphen) {
-        piece.separator = separator_part(flags);
+        piece.separator = take_separator(flags);
         piece.text = text;
         piece.line_end_after = true;
         flags.glue_next = 1;
         return piece;
     }
     if (ends_in_hyphen && remove_split_hyphen(text)) flags.glue_next = 1;
-    piece.separator = separator_part(flags);
+    piece.separator = take_separator(flags);
     piece.text = text;
     if (has_last && is_sentence_mark(last)) {
         piece.line_end_after = true;

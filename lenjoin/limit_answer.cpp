@@ -1,7 +1,6 @@
 #include "limit_answer.hpp"
 
-#include <string>
-
+#include "answer_token.hpp"
 #include "fault.hpp"
 #include "line.hpp"
 #include "number_digits.hpp"
@@ -17,6 +16,21 @@ std::optional<std::int32_t> hex_value(std::string_view digits) {
     return static_cast<std::int32_t>(*pattern);
 }
 
+// Standard input as the answer's byte source: a Ctrl-Z before the answer
+// ends it as the end of the input does, and stays unread.
+class AnswerBytes {
+  public:
+    explicit AnswerBytes(SourceReader& in) : in_(in) {}
+    int peek() {
+        const int c = in_.peek();
+        return c == kCtrlZ ? -1 : c;
+    }
+    int get() { return peek() < 0 ? -1 : in_.get(); }
+
+  private:
+    SourceReader& in_;
+};
+
 } // namespace
 
 std::optional<std::int32_t> parse_console_number(std::string_view t) {
@@ -29,23 +43,19 @@ std::optional<std::int32_t> parse_console_number(std::string_view t) {
 
 LimitAnswer read_limit_answer(SourceReader& in) {
     LimitAnswer answer;
-    int c;
-    while ((c = in.peek()) >= 0 && c <= 0x20 && c != kCtrlZ)
-        in.get();
-    if (c < 0 || c == kCtrlZ) {
+    AnswerBytes bytes(in);
+    const AnswerToken token = take_answer_token(bytes);
+    if (token.empty()) {
         answer.error = in.take_error();
         return answer;
     }
-    std::string token;
-    while ((c = in.peek()) > 0x20 && token.size() < 32)
-        token += static_cast<char>(in.get());
-    while ((c = in.get()) >= 0 && c != kLF) {
+    for (int c = in.get(); c >= 0 && c != kLF; c = in.get()) {
     }
     if (const int e = in.take_error()) {
         answer.error = e;
         return answer;
     }
-    const auto value = parse_console_number(token);
+    const auto value = parse_console_number(token.text());
     if (!value)
         answer.error = kInvalidNumber;
     else

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "cp866_texts.hpp"
+#include "descriptor_io.hpp"
 #include "limit_answer.hpp"
 
 namespace join {

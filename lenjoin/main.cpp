@@ -6,8 +6,11 @@
 namespace {
 
 constexpr join::ToolInfo kTool{
-    "lenjoin", "A line shorter than the limit, or one ending in . ! or ?, ends its paragraph.",
-    true, false};
+    .name = "lenjoin",
+    .rule = "A line shorter than the limit, or one ending in . ! or ?, ends its paragraph.",
+    .asks_limit = true,
+    .text_screen = false,
+};
 
 } // namespace
 

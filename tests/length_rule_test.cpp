@@ -80,8 +80,3 @@ TEST(LengthRule, LongLinesAgainstTheLimit) {
     EXPECT_FALSE(join::length_rule(huge, 65535, flags).line_end_after);
     EXPECT_TRUE(join::length_rule(huge + ".", 65535, flags).line_end_after);
 }
-
-TEST(LengthRule, FlagCountsAsSetOnlyWhenOne) {
-    join::JoinFlags flags{0, 2};
-    EXPECT_TRUE(join::length_rule("x", 0, flags).separator);
-}

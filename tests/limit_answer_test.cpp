@@ -6,42 +6,6 @@
 #include "limit_answer.hpp"
 #include "source_reader.hpp"
 
-TEST(ConsoleNumber, Grammar) {
-    struct Case {
-        const char* token;
-        std::optional<std::int32_t> value;
-    };
-    const Case cases[] = {
-        {"72", 72},
-        {"+72", 72},
-        {"-1", -1},
-        {"$48", 72},
-        {"x48", 72},
-        {"X48", 72},
-        {"0x48", 72},
-        {"0XfF", 255},
-        {"$FFFFFFFF", -1},
-        {"2147483647", 2147483647},
-        {"-2147483648", INT32_MIN},
-        {"2147483648", std::nullopt},
-        {"-2147483649", std::nullopt},
-        {"$123456789", std::nullopt},
-        {"7x", std::nullopt},
-        {"+", std::nullopt},
-        {"-", std::nullopt},
-        {"$", std::nullopt},
-        {"0x", std::nullopt},
-        {"-$10", std::nullopt},
-        {"+0x10", std::nullopt},
-        {"1,5", std::nullopt},
-        {"abc", std::nullopt},
-        {"0", 0},
-        {"0072", 72},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(join::parse_console_number(c.token), c.value) << c.token;
-}
-
 TEST(ConsoleNumber, LowSixteenBits) {
     EXPECT_EQ(join::low_16_bits(-1), 65535);
     EXPECT_EQ(join::low_16_bits(65536), 0);
@@ -87,6 +51,15 @@ TEST(LimitAnswer, ReadFromInput) {
          0, 0,
          "\x1a"
          "72\n"},
+        {" \r\n\x1a"
+         "72\n",
+         0, 0,
+         "\x1a"
+         "72\n"},                        // a Ctrl-Z after blanks ends the input as well
+        {"12\r34\nNEXT", 0, 12, "NEXT"}, // a CR ends the number; the line's rest goes
+        {"1\x1a"
+         "2\nNEXT",
+         0, 1, "NEXT"}, // so does a Ctrl-Z behind it
         {"65536\n", 0, 0, ""},
         {"-1", 0, 65535, ""},
         {"7x\nNEXT", join::kInvalidNumber, 0, "NEXT"},

@@ -32,10 +32,7 @@ std::vector<std::string> lines_of(const std::string& table_lines) {
 
 std::string piece_bytes(const join::Piece& piece) {
     std::string out;
-    if (piece.line_end_before) out += "\r\n";
-    if (piece.separator) out += ' ';
-    out += piece.text;
-    if (piece.line_end_after) out += "\r\n";
+    join::put_piece(piece, [&out](std::string_view bytes) { out += bytes; });
     return out;
 }
 

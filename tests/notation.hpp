@@ -13,6 +13,7 @@ namespace testing_support {
 
 std::string bytes_of(std::string text);
 std::vector<std::string> lines_of(const std::string& table_lines);
+// The bytes that the target gets for `piece`.
 std::string piece_bytes(const join::Piece& piece);
 
 // The whole target that a rule makes of `lines`, flags clear at the start.

@@ -10,11 +10,13 @@ using namespace testing_support;
 
 namespace {
 
-// Every line the reader gives for `bytes`, until its end test says stop.
-std::vector<std::string> read_all(const std::string& bytes, join::LineEnds ends) {
+// Every line the reader gives for `bytes`, until its end test says stop,
+// read through a buffer of `buffer_size` bytes.
+std::vector<std::string> read_all(const std::string& bytes, join::LineEnds ends,
+                                  std::size_t buffer_size) {
     TempDir dir;
     write_file(dir.file("src"), bytes);
-    join::SourceReader reader(ends);
+    join::SourceReader reader(ends, buffer_size);
     reader.open(dir.file("src"));
     EXPECT_EQ(reader.take_error(), 0);
     std::vector<std::string> lines;
@@ -26,28 +28,41 @@ std::vector<std::string> read_all(const std::string& bytes, join::LineEnds ends)
 
 using Lines = std::vector<std::string>;
 
+// Every table runs through every buffer size: one byte (each line end and
+// CR LF pair split), two, an odd size, and the tools' own.
+class LineReader : public ::testing::TestWithParam<std::size_t> {
+  protected:
+    Lines read(const std::string& bytes, join::LineEnds ends) const {
+        return read_all(bytes, ends, GetParam());
+    }
+};
+
 } // namespace
 
-TEST(ConsoleLineReader, LineEnds) {
+INSTANTIATE_TEST_SUITE_P(BufferSizes, LineReader,
+                         ::testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{7},
+                                           join::kInputBufferSize));
+
+TEST_P(LineReader, ConsoleLineEnds) {
     const auto con = join::LineEnds::LineConsole;
-    EXPECT_EQ(read_all("a\r\nb\nc\rd", con), (Lines{"a", "b", "cd"}));
-    EXPECT_EQ(read_all("", con), Lines{});
-    EXPECT_EQ(read_all("x\n", con), Lines{"x"});
-    EXPECT_EQ(read_all("x\n\n", con), (Lines{"x", ""}));
-    EXPECT_EQ(read_all("a\x1a"
-                       "b\n\x1a"
-                       "c\n",
-                       con),
+    EXPECT_EQ(read("a\r\nb\nc\rd", con), (Lines{"a", "b", "cd"}));
+    EXPECT_EQ(read("", con), Lines{});
+    EXPECT_EQ(read("x\n", con), Lines{"x"});
+    EXPECT_EQ(read("x\n\n", con), (Lines{"x", ""}));
+    EXPECT_EQ(read("a\x1a"
+                   "b\n\x1a"
+                   "c\n",
+                   con),
               Lines{"a\x1a"
                     "b"});
-    EXPECT_EQ(read_all(std::string("a\0b\n", 4), con), Lines{std::string("a\0b", 3)});
+    EXPECT_EQ(read(std::string("a\0b\n", 4), con), Lines{std::string("a\0b", 3)});
 }
 
-TEST(ConsoleLineReader, LinesAcrossBuffers) {
+TEST_P(LineReader, ConsoleLinesAcrossBuffers) {
     // Lines of every length around the 63000-byte buffer, CRs among them.
     std::string src, line(62999, 'x');
     src += line + "\r\n" + line + "yz\r\n" + std::string(200000, 'q') + "\r" + "w\n" + "end";
-    const auto lines = read_all(src, join::LineEnds::LineConsole);
+    const auto lines = read(src, join::LineEnds::LineConsole);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], line);
     EXPECT_EQ(lines[1], line + "yz");
@@ -55,24 +70,24 @@ TEST(ConsoleLineReader, LinesAcrossBuffers) {
     EXPECT_EQ(lines[3], "end");
 }
 
-TEST(ScreenLineReader, LineEnds) {
+TEST_P(LineReader, ScreenLineEnds) {
     const auto scr = join::LineEnds::Screen;
-    EXPECT_EQ(read_all("a\r\nb\rc", scr), (Lines{"a", "b", "c"}));
-    EXPECT_EQ(read_all("a\nb\nc", scr), Lines{"a\nb\nc"});
-    EXPECT_EQ(read_all("a\r\r\nb", scr), (Lines{"a", "", "b"}));
-    EXPECT_EQ(read_all("ab\x1a"
-                       "cd\r\nef",
-                       scr),
+    EXPECT_EQ(read("a\r\nb\rc", scr), (Lines{"a", "b", "c"}));
+    EXPECT_EQ(read("a\nb\nc", scr), Lines{"a\nb\nc"});
+    EXPECT_EQ(read("a\r\r\nb", scr), (Lines{"a", "", "b"}));
+    EXPECT_EQ(read("ab\x1a"
+                   "cd\r\nef",
+                   scr),
               Lines{"ab"});
-    EXPECT_EQ(read_all("x\r\n", scr), Lines{"x"});
+    EXPECT_EQ(read("x\r\n", scr), Lines{"x"});
     const std::string long_line(300, 'L');
-    EXPECT_EQ(read_all(long_line + "\r\nnext", scr), (Lines{long_line, "next"}));
+    EXPECT_EQ(read(long_line + "\r\nnext", scr), (Lines{long_line, "next"}));
 }
 
-TEST(ScreenLineReader, CrAtBufferEndStillPairsWithLf) {
+TEST_P(LineReader, ScreenCrAtBufferEndStillPairsWithLf) {
     std::string src(62999, 'x');
     src += "\r\nnext\r";
-    EXPECT_EQ(read_all(src, join::LineEnds::Screen), (Lines{std::string(62999, 'x'), "next"}));
+    EXPECT_EQ(read(src, join::LineEnds::Screen), (Lines{std::string(62999, 'x'), "next"}));
 }
 
 TEST(SourceReader, MissingFileAndMissingDirectory) {

@@ -6,7 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "target_writer.hpp"
+#include "descriptor_io.hpp"
 
 namespace join {
 namespace {

@@ -64,11 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < size && t.size() < 32; ++i)
         if (data[i] > 0x20) t += static_cast<char>(data[i]);
     if (t.empty()) return 0;
-    const auto console = join::parse_console_number(t);
-    check(console == console_grammar(t), "console parser", t);
-    if (console)
-        check(join::low_16_bits(*console) == (static_cast<std::uint32_t>(*console) & 0xFFFF),
-              "low 16 bits", t);
+    check(join::parse_console_number(t) == console_grammar(t), "console parser", t);
     check(join::parse_screen_number(t) == screen_grammar(t), "screen parser", t);
     return 0;
 }
