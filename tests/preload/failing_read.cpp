@@ -50,6 +50,8 @@ unsigned long long g_delivered = 0;
 
 } // namespace
 
+// The C library's declaration names its parameters with reserved names.
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name)
 extern "C" ssize_t read(int fd, void* buf, size_t count) {
     if (!is_watched(fd)) return real_read()(fd, buf, count);
     log_request(count);
