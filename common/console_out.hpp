@@ -10,8 +10,10 @@
 
 namespace join {
 
-class ConsoleOut : public ErrorSlot {
+class ConsoleOut : private ErrorSlot {
   public:
+    using ErrorSlot::take_error;
+
     ConsoleOut();
     // Writes at once (nothing is held back); leaves an error number.
     void write(std::string_view cp866);

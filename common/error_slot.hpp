@@ -1,6 +1,8 @@
 #pragma once
 // The sticky error number of the facility's classes: an operation that
 // fails leaves its error number here, and the check after it takes it.
+// A class inherits it privately and makes take_error() public with a
+// using-declaration, or holds one for an error of its own part.
 
 namespace join {
 
@@ -13,8 +15,6 @@ class ErrorSlot {
         error_ = 0;
         return e;
     }
-
-  protected:
     void set_error(int error) { error_ = error; }
     bool failed() const { return error_ != 0; }
 

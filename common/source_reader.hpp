@@ -22,8 +22,10 @@ enum class LineEnds {
     Screen,
 };
 
-class SourceReader : public ErrorSlot {
+class SourceReader : private ErrorSlot {
   public:
+    using ErrorSlot::take_error;
+
     // The tools always read through InputBuffer; a smaller buffer lets tests
     // put buffer boundaries anywhere in a line.
     explicit SourceReader(LineEnds ends, std::size_t buffer_size = kInputBufferSize);

@@ -13,8 +13,10 @@
 
 namespace join {
 
-class TargetWriter : public ErrorSlot {
+class TargetWriter : private ErrorSlot {
   public:
+    using ErrorSlot::take_error;
+
     TargetWriter() = default;
     TargetWriter(const TargetWriter&) = delete;
     TargetWriter& operator=(const TargetWriter&) = delete;

@@ -128,7 +128,7 @@ std::optional<unsigned char> Screen::next_byte(bool waiting_for_sequence) {
     const int c = console_in_.get();
     if (c < 0) {
         // A failed read (a closed standard input among them) is no end of the input.
-        key_error_ = console_in_.take_error();
+        key_error_.set_error(console_in_.take_error());
         ended_input_ = true;
         return std::nullopt;
     }

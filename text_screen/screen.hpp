@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "cp866_charset.hpp"
+#include "error_slot.hpp"
 #include "key.hpp"
 #include "key_decoder.hpp"
 #include "read_observer.hpp"
@@ -63,11 +64,7 @@ class Screen final : public ReadObserver {
     Key read_key();
     // Why the keyboard (standard input, without a terminal) gave no more: 0
     // at its end, else the error number of the failed read.
-    int take_key_error() {
-        const int e = key_error_;
-        key_error_ = 0;
-        return e;
-    }
+    int take_key_error() { return key_error_.take_error(); }
     void pause(int milliseconds);
 
     // Brings the terminal up to date and gives it back its modes.
@@ -100,7 +97,7 @@ class Screen final : public ReadObserver {
     bool output_is_terminal_ = false;
     bool input_is_terminal_ = false;
     bool ended_input_ = false;
-    int key_error_ = 0;
+    ErrorSlot key_error_;
     char in_buf_[256];
     int in_pos_ = 0;
     int in_len_ = 0;
