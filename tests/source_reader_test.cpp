@@ -32,7 +32,7 @@ using Lines = std::vector<std::string>;
 // CR LF pair split), two, an odd size, and the tools' own.
 class LineReader : public ::testing::TestWithParam<std::size_t> {
   protected:
-    Lines read(const std::string& bytes, join::LineEnds ends) const {
+    static Lines read(const std::string& bytes, join::LineEnds ends) {
         return read_all(bytes, ends, GetParam());
     }
 };
