@@ -8,10 +8,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "descriptor_io.hpp"
 #include "examine.hpp"
 #include "locale_charset.hpp"
 #include "report.hpp"
-#include "target_writer.hpp"
 
 #ifndef JOIN_VERSION
 #define JOIN_VERSION "0.0.0"

@@ -68,13 +68,14 @@ class RuleRun {
     // the glue that the last of them leaves, and the first half of the word
     // whose hyphen it removed (empty for none).
     void continue_after(std::uint64_t lines_before, bool glue, const std::string& before);
-    void line(const ScannedLine& line);
+    void line(const ScannedLine& sl);
     ParagraphStats finish();
     const JoinReport& joins() const { return joins_; }
 
-    // Puts the runs of consecutive parts together; the first run then holds
-    // the whole. Each run but the last must not have been finished.
-    static void merge(RuleRun& first, RuleRun& next);
+    // Puts the runs of consecutive parts together, `a` and the one after it
+    // `b`; `a` then holds the whole. Each run but the last must not have
+    // been finished.
+    static void merge(RuleRun& a, RuleRun& b);
 
   private:
     void close_paragraph();

@@ -104,9 +104,9 @@ struct SurveyEdges {
 };
 
 // Puts the surveys of consecutive parts together into the first, counting
-// the pairs of lines across each cut.
-void merge_surveys(Survey& first, SurveyEdges& first_edges, const Survey& next,
-                   const SurveyEdges& next_edges);
+// the pairs of lines across each cut; `fe` and `ne` are the edges of the
+// first and the next.
+void merge_surveys(Survey& first, SurveyEdges& fe, const Survey& next, const SurveyEdges& ne);
 
 End end_kind(join::Line trimmed, const Letters& letters);
 Start start_kind(join::Line trimmed, const Letters& letters);
@@ -115,7 +115,7 @@ class Surveyor {
   public:
     Surveyor(Survey& survey, const Letters& letters, WordIndex* words)
         : s_(survey), letters_(letters), words_(words) {}
-    void line(const ScannedLine& line);
+    void line(const ScannedLine& sl);
     SurveyEdges edges() const;
 
   private:
