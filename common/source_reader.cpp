@@ -12,8 +12,7 @@
 namespace join {
 
 SourceReader::SourceReader(LineEnds ends, std::size_t buffer_size)
-    : ends_(ends), capacity_(buffer_size == 0 ? 1 : buffer_size),
-      buf_(std::make_unique<char[]>(capacity_)) {}
+    : ends_(ends), cursor_(buffer_size) {}
 
 SourceReader::~SourceReader() {
     if (owns_fd_ && fd_ >= 0) ::close(fd_);
@@ -39,7 +38,7 @@ void SourceReader::open(const std::string& name) {
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) set_error(EISDIR);
     if (!failed()) set_error(take_share_lock(fd_, ShareLock::Read));
-    pos_ = end_ = 0;
+    cursor_.refilled(0);
     eof_ = false;
 }
 
@@ -67,10 +66,9 @@ bool SourceReader::fill() {
     if (eof_) return false;
     for (;;) {
         if (observer_) wait_for_bytes();
-        const ssize_t n = ::read(fd_, buf_.get(), capacity_);
+        const ssize_t n = ::read(fd_, cursor_.block(), cursor_.capacity());
         if (n > 0) {
-            pos_ = 0;
-            end_ = static_cast<std::size_t>(n);
+            cursor_.refilled(static_cast<std::size_t>(n));
             if (observer_) observer_->after_read();
             return true;
         }
@@ -88,71 +86,41 @@ bool SourceReader::fill() {
     }
 }
 
-bool SourceReader::ensure_byte() {
-    for (;;) {
-        if (pos_ == end_ && !fill()) return false;
-        if (skip_lf_) {
-            skip_lf_ = false;
-            if (buf_[pos_] == kLF) {
-                ++pos_;
-                continue;
-            }
-        }
-        return true;
-    }
-}
-
 bool SourceReader::at_end() {
-    return !ensure_byte() || buf_[pos_] == kCtrlZ;
+    return !ensure_byte() || cursor_.front() == kCtrlZ;
 }
 
 int SourceReader::peek() {
-    return ensure_byte() ? static_cast<unsigned char>(buf_[pos_]) : -1;
+    return ensure_byte() ? static_cast<unsigned char>(cursor_.front()) : -1;
 }
 
 int SourceReader::get() {
-    return ensure_byte() ? static_cast<unsigned char>(buf_[pos_++]) : -1;
+    if (!ensure_byte()) return -1;
+    const auto byte = static_cast<unsigned char>(cursor_.front());
+    cursor_.advance(1);
+    return byte;
 }
 
 Line SourceReader::read_line() {
     return ends_ == LineEnds::LineConsole ? read_console_line() : read_screen_line();
 }
 
-void SourceReader::append_without_cr(const char* from, const char* to) {
-    while (from < to) {
-        const void* cr = std::memchr(from, kCR, static_cast<std::size_t>(to - from));
-        const char* stop = cr ? static_cast<const char*>(cr) : to;
-        line_.append(from, stop);
-        from = cr ? stop + 1 : to;
-    }
-}
-
 Line SourceReader::read_console_line() {
+    const auto append = [this](const char* from, const char* to) { line_.append(from, to); };
     bool copied = false;
     for (;;) {
         if (!ensure_byte()) return copied ? Line(line_) : Line();
-        const char* begin = buf_.get() + pos_;
-        const char* end = buf_.get() + end_;
-        const void* lf = std::memchr(begin, kLF, static_cast<std::size_t>(end - begin));
-        if (!lf) {
-            if (!copied) line_.clear();
-            copied = true;
-            append_without_cr(begin, end);
-            pos_ = end_;
-            continue;
-        }
-        const char* stop = static_cast<const char*>(lf);
-        pos_ = static_cast<std::size_t>(stop + 1 - buf_.get());
-        if (!copied) {
+        const char* begin = cursor_.here();
+        const LineCut cut = cursor_.take_line(LineEnds::LineConsole);
+        if (cut.ended && !copied) {
             // The usual case: the line lies whole in the buffer and is handed out in place.
-            const char* cr = static_cast<const char*>(
-                std::memchr(begin, kCR, static_cast<std::size_t>(stop - begin)));
-            if (!cr) return Line(begin, static_cast<std::size_t>(stop - begin));
-            if (cr == stop - 1) return Line(begin, static_cast<std::size_t>(cr - begin));
-            line_.clear();
+            const std::size_t size = console_length_in_place(begin, cut.stop);
+            if (size != kNeedsCopy) return Line(begin, size);
         }
-        append_without_cr(begin, stop);
-        return Line(line_);
+        if (!copied) line_.clear();
+        copied = true;
+        without_cr(begin, cut.stop, append);
+        if (cut.ended) return Line(line_);
     }
 }
 
@@ -160,23 +128,13 @@ Line SourceReader::read_screen_line() {
     bool copied = false;
     for (;;) {
         if (!ensure_byte()) return copied ? Line(line_) : Line();
-        const char* begin = buf_.get() + pos_;
-        const char* end = buf_.get() + end_;
-        const char* cr = static_cast<const char*>(
-            std::memchr(begin, kCR, static_cast<std::size_t>(end - begin)));
-        const char* limit = cr ? cr : end;
-        const char* cz = static_cast<const char*>(
-            std::memchr(begin, kCtrlZ, static_cast<std::size_t>(limit - begin)));
-        const char* stop = cz ? cz : limit;
-        const bool ended = cz || cr;
-        // A Ctrl-Z stays unread, so the next end test finds it.
-        pos_ = static_cast<std::size_t>(stop - buf_.get()) + (!cz && cr ? 1 : 0);
-        if (!cz && cr) skip_lf_ = true;
-        if (ended && !copied) return Line(begin, static_cast<std::size_t>(stop - begin));
+        const char* begin = cursor_.here();
+        const LineCut cut = cursor_.take_line(LineEnds::Screen);
+        if (cut.ended && !copied) return Line(begin, static_cast<std::size_t>(cut.stop - begin));
         if (!copied) line_.clear();
         copied = true;
-        line_.append(begin, stop);
-        if (ended) return Line(line_);
+        line_.append(begin, cut.stop);
+        if (cut.ended) return Line(line_);
     }
 }
 

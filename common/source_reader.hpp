@@ -4,23 +4,17 @@
 // Every operation leaves an error number (0 for none) that the check after
 // it takes with take_error().
 
-#include <memory>
 #include <string>
 #include <sys/stat.h>
 
 #include "buffer_sizes.hpp"
 #include "error_slot.hpp"
 #include "line.hpp"
+#include "line_ends.hpp"
+#include "read_cursor.hpp"
 #include "read_observer.hpp"
 
 namespace join {
-
-enum class LineEnds {
-    // Line console: LF ends a line, every CR is dropped, Ctrl-Z inside a line is data.
-    LineConsole,
-    // Text screen: CR or CR LF ends a line, a lone LF is data, Ctrl-Z ends the input.
-    Screen,
-};
 
 class SourceReader : private ErrorSlot {
   public:
@@ -54,26 +48,23 @@ class SourceReader : private ErrorSlot {
     int peek();
     int get();
     // A CR was just taken as a line end: an LF right behind it belongs to it.
-    void skip_lf_after_cr() { skip_lf_ = true; }
+    void skip_lf_after_cr() { cursor_.skip_lf_after_cr(); }
 
   private:
     bool fill(); // false at the end of the input or on an error
     void wait_for_bytes();
-    bool ensure_byte(); // a byte is buffered; handles a pending LF after CR
+    bool ensure_byte() {
+        return cursor_.ensure_byte([this] { return fill(); });
+    }
     Line read_console_line();
     Line read_screen_line();
-    void append_without_cr(const char* from, const char* to);
 
     LineEnds ends_;
     int fd_ = -1;
     bool owns_fd_ = false;
     bool eof_ = false;
-    bool skip_lf_ = false; // a CR ended the last screen line; an LF behind it belongs to it
     ReadObserver* observer_ = nullptr;
-    std::size_t capacity_;
-    std::unique_ptr<char[]> buf_;
-    std::size_t pos_ = 0;
-    std::size_t end_ = 0;
+    ReadCursor cursor_;
     std::string line_; // holds a line that did not lie whole in the buffer
 };
 

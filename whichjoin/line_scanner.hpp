@@ -7,12 +7,12 @@
 // first and last two bytes and whether the trimmed length reaches 65535.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "buffer_sizes.hpp"
 #include "line.hpp"
-#include "source_reader.hpp"
+#include "line_ends.hpp"
+#include "read_cursor.hpp"
 
 namespace whichjoin {
 
@@ -64,29 +64,26 @@ class LineScanner {
     int error() const { return error_; }
     // The offset of the Ctrl-Z that ended the input, or -1.
     std::int64_t ctrl_z_offset() const { return ctrl_z_offset_; }
-    std::uint64_t bytes_read() const { return consumed_ + end_; }
+    std::uint64_t bytes_read() const { return consumed_ + cursor_.size(); }
 
   private:
     bool fill();
-    bool ensure_byte();
+    bool ensure_byte() {
+        return cursor_.ensure_byte([this] { return fill(); });
+    }
     void begin_line();
     void add(const char* from, const char* to);
-    void add_without_cr(const char* from, const char* to);
     void finish(ScannedLine& out);
 
     join::LineEnds ends_;
     std::size_t keep_;
     std::size_t blank_keep_;
-    std::size_t capacity_;
-    std::unique_ptr<char[]> buf_;
-    std::size_t pos_ = 0;
-    std::size_t end_ = 0;
+    join::ReadCursor cursor_;
     std::uint64_t consumed_ = 0; // bytes of the blocks before the current one
     int fd_ = -1;
     bool ranged_ = false;
     std::uint64_t offset_ = 0, stop_ = 0; // the next byte to read and the end, when ranged
     bool eof_ = false;
-    bool skip_lf_ = false;
     int error_ = 0;
     std::int64_t ctrl_z_offset_ = -1;
     BlockObserver* observer_ = nullptr;
