@@ -106,34 +106,34 @@ std::string convert(std::string_view text, const char* from, const char* to, boo
     return out;
 }
 
+// Each encoding's name as the user reads it and as iconv knows it, in the
+// order of the enum.
+struct EncodingNames {
+    Encoding encoding;
+    const char* shown;
+    const char* iconv;
+};
+constexpr EncodingNames kEncodingNames[] = {
+    {Encoding::Cp866, "CP866", "CP866"},
+    {Encoding::Utf8, "UTF-8", "UTF-8"},
+    {Encoding::Windows1251, "Windows-1251", "CP1251"},
+    {Encoding::Koi8r, "KOI8-R", "KOI8-R"},
+};
+
+const EncodingNames& names_of(Encoding e) {
+    for (const EncodingNames& n : kEncodingNames)
+        if (n.encoding == e) return n;
+    return kEncodingNames[0];
+}
+
 } // namespace
 
 const char* encoding_name(Encoding e) {
-    switch (e) {
-    case Encoding::Cp866:
-        return "CP866";
-    case Encoding::Utf8:
-        return "UTF-8";
-    case Encoding::Windows1251:
-        return "Windows-1251";
-    case Encoding::Koi8r:
-        return "KOI8-R";
-    }
-    return "?";
+    return names_of(e).shown;
 }
 
 const char* iconv_name(Encoding e) {
-    switch (e) {
-    case Encoding::Cp866:
-        return "CP866";
-    case Encoding::Utf8:
-        return "UTF-8";
-    case Encoding::Windows1251:
-        return "CP1251";
-    case Encoding::Koi8r:
-        return "KOI8-R";
-    }
-    return "CP866";
+    return names_of(e).iconv;
 }
 
 void ByteCensus::add(const char* bytes, std::size_t size) {
