@@ -3,13 +3,6 @@
 #include "line_steps.hpp"
 
 namespace join {
-namespace {
-
-bool is_sentence_mark(char c) {
-    return c == '.' || c == '!' || c == '?';
-}
-
-} // namespace
 
 Piece length_rule(Line line, std::uint16_t paragraph_limit, JoinFlags& flags) {
     carry_over(flags);

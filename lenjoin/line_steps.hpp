@@ -1,6 +1,7 @@
 #pragma once
-// The two steps that the Length rule and the Gap rule share: removing the
-// leading blanks of a line, and removing a hyphen that splits a word at its end.
+// The steps that the rules share, and that whichjoin judges lines by:
+// removing the leading blanks of a line, removing a hyphen that splits a word
+// at its end, and the sentence marks that end a Length-rule paragraph.
 
 #include "line.hpp"
 
@@ -23,6 +24,11 @@ constexpr bool remove_split_hyphen(Line& line) {
     if (line.size() >= 2 && line[line.size() - 2] == kBlank) return false;
     line.remove_suffix(1);
     return true;
+}
+
+// ".", "!" and "?" end a sentence, and with it a paragraph of the Length rule.
+constexpr bool is_sentence_mark(char c) {
+    return c == '.' || c == '!' || c == '?';
 }
 
 } // namespace join

@@ -10,10 +10,6 @@ namespace {
 
 constexpr std::size_t kCells = kMaxLength * kNeedBins * kEndKinds * kStartKinds * kGapKinds * 2;
 
-bool is_sentence_mark(char c) {
-    return c == '.' || c == '!' || c == '?';
-}
-
 } // namespace
 
 BoundaryCounts::BoundaryCounts()
@@ -116,8 +112,11 @@ BoundaryKey BoundaryCounts::key_of(std::size_t i) {
 
 End end_kind(join::Line t, const Letters& letters) {
     const char c = t.back();
-    if (c == '-') return t.size() >= 2 && t[t.size() - 2] == ' ' ? kKeptHyphen : kSplitHyphen;
-    if (is_sentence_mark(c)) return kSentenceMark;
+    if (c == join::kHyphen) {
+        join::Line rest = t;
+        return join::remove_split_hyphen(rest) ? kSplitHyphen : kKeptHyphen;
+    }
+    if (join::is_sentence_mark(c)) return kSentenceMark;
     std::string_view rest;
     CharKind k = letters.last(t, &rest);
     if (k == CharKind::Ellipsis) return kClosedSentence;
@@ -127,7 +126,7 @@ End end_kind(join::Line t, const Letters& letters) {
             k = letters.last(rest, &rest);
         if (k == CharKind::Ellipsis) return kClosedSentence;
         const char before = rest.size() < t.size() ? t[rest.size()] : '\0';
-        return is_sentence_mark(before) ? kClosedSentence : kPunctuation;
+        return join::is_sentence_mark(before) ? kClosedSentence : kPunctuation;
     }
     if (k == CharKind::Upper || k == CharKind::Lower || k == CharKind::Digit || c == ',')
         return kWordEnd;
@@ -169,7 +168,7 @@ void Surveyor::line(const ScannedLine& sl) {
     ++s_.whole[std::min<std::uint64_t>(sl.length, kMaxLength - 1)];
     const join::Line t = join::trim_leading_blanks(sl.line);
     if (sl.leading_blanks > 0) ++s_.indented;
-    if (is_sentence_mark(t.back())) ++s_.sentence_end;
+    if (join::is_sentence_mark(t.back())) ++s_.sentence_end;
     if (t.back() == '-') ++s_.hyphen_end;
     const End end = end_kind(t, letters_);
 
