@@ -35,6 +35,49 @@ void redirect(const std::string& path, int fd, int flags) {
     close(f);
 }
 
+// A copy of the program at `path` in a folder that every user can enter,
+// made once per program and removed when the tests end. A run that drops
+// root rights execs the copy: the build may lie under a folder that only
+// root may enter (a checkout under /root, mode 0700).
+class ReachableCopies {
+  public:
+    ~ReachableCopies() {
+        if (dir_.empty()) return;
+        const std::string cmd = "rm -rf '" + dir_ + "'";
+        (void)!std::system(cmd.c_str());
+    }
+    std::string of(const std::string& path) {
+        if (const auto found = copies_.find(path); found != copies_.end()) return found->second;
+        if (dir_.empty()) {
+            std::string tmpl = "/tmp/jointest-bin.XXXXXX";
+            if (!mkdtemp(tmpl.data()) || chmod(tmpl.c_str(), 0755) != 0)
+                throw std::runtime_error("cannot make a folder for the programs' copies");
+            dir_ = tmpl;
+        }
+        // A folder per program, so that the copy keeps the program's own name.
+        const std::string folder = dir_ + "/" + std::to_string(copies_.size());
+        if (mkdir(folder.c_str(), 0755) != 0) throw std::runtime_error("cannot make " + folder);
+        const std::string copy = folder + "/" + path.substr(path.rfind('/') + 1);
+        write_file(copy, read_file(path));
+        if (chmod(copy.c_str(), 0755) != 0) throw std::runtime_error("cannot chmod " + copy);
+        return copies_[path] = copy;
+    }
+
+  private:
+    std::string dir_;
+    std::map<std::string, std::string> copies_;
+};
+
+// The program that a run execs: the built one, or its reachable copy when the run drops root.
+std::vector<std::string> program_for(const std::vector<std::string>& argv,
+                                     const RunOptions& options) {
+    if (!options.as_nobody || geteuid() != 0 || argv.empty()) return argv;
+    static ReachableCopies copies;
+    std::vector<std::string> reachable = argv;
+    reachable[0] = copies.of(argv[0]);
+    return reachable;
+}
+
 // In the child: lays out its descriptors, limits and rights, then runs argv.
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, const RunOptions& options,
                              int in_fd, int out_fd, int err_fd) {
@@ -83,7 +126,8 @@ void read_all(int fd, std::string& into) {
 
 } // namespace
 
-RunResult run_process(const std::vector<std::string>& argv, const RunOptions& options) {
+RunResult run_process(const std::vector<std::string>& given, const RunOptions& options) {
+    const std::vector<std::string> argv = program_for(given, options);
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
     // Standard error goes to a file, read after the exit, so that it never blocks the child.
@@ -178,7 +222,8 @@ RunResult run_process(const std::vector<std::string>& argv, const RunOptions& op
     return result;
 }
 
-BackgroundRun::BackgroundRun(const std::vector<std::string>& argv, const RunOptions& options) {
+BackgroundRun::BackgroundRun(const std::vector<std::string>& given, const RunOptions& options) {
+    const std::vector<std::string> argv = program_for(given, options);
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
     std::signal(SIGPIPE, SIG_IGN);
