@@ -126,8 +126,8 @@ void read_all(int fd, std::string& into) {
 
 } // namespace
 
-RunResult run_process(const std::vector<std::string>& given, const RunOptions& options) {
-    const std::vector<std::string> argv = program_for(given, options);
+RunResult run_process(const std::vector<std::string>& argv, const RunOptions& options) {
+    const std::vector<std::string> command = program_for(argv, options);
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
     // Standard error goes to a file, read after the exit, so that it never blocks the child.
@@ -136,7 +136,7 @@ RunResult run_process(const std::vector<std::string>& given, const RunOptions& o
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0)
-        exec_child(argv, options, in_pipe[0], out_pipe[1], err_file ? fileno(err_file) : -1);
+        exec_child(command, options, in_pipe[0], out_pipe[1], err_file ? fileno(err_file) : -1);
     close(in_pipe[0]);
     close(out_pipe[1]);
     if (options.close_stdout_early) {
@@ -222,14 +222,14 @@ RunResult run_process(const std::vector<std::string>& given, const RunOptions& o
     return result;
 }
 
-BackgroundRun::BackgroundRun(const std::vector<std::string>& given, const RunOptions& options) {
-    const std::vector<std::string> argv = program_for(given, options);
+BackgroundRun::BackgroundRun(const std::vector<std::string>& argv, const RunOptions& options) {
+    const std::vector<std::string> command = program_for(argv, options);
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
     std::signal(SIGPIPE, SIG_IGN);
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork");
-    if (pid_ == 0) exec_child(argv, options, in_pipe[0], out_pipe[1], -1);
+    if (pid_ == 0) exec_child(command, options, in_pipe[0], out_pipe[1], -1);
     close(in_pipe[0]);
     close(out_pipe[1]);
     (void)!write(in_pipe[1], options.input.data(), options.input.size());

@@ -1,6 +1,8 @@
 #include "terminal.hpp"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -37,6 +39,11 @@ int Terminal::open_descriptor() {
     const int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     ::close(fd);
     return high;
+}
+
+bool Terminal::places_cursor() {
+    const char* term = std::getenv("TERM");
+    return term && *term && std::strcmp(term, "dumb") != 0;
 }
 
 WindowSize Terminal::size_of(int fd) {
