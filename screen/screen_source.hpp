@@ -26,7 +26,7 @@ class ScreenSource {
 
     bool at_end() { return reader_ ? reader_->at_end() : typed_at_end(); }
     Line read_line() { return reader_ ? reader_->read_line() : typed_line(); }
-    int take_error() { return reader_ ? reader_->take_error() : 0; }
+    [[nodiscard]] int take_error() { return reader_ ? reader_->take_error() : 0; }
     void close() {
         if (reader_) reader_->close();
     }
