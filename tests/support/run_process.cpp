@@ -68,13 +68,32 @@ class ReachableCopies {
     std::map<std::string, std::string> copies_;
 };
 
-// The program that a run execs: the built one, or its reachable copy when the run drops root.
+// `path` is a program that a user other than its owner cannot run: it, or a
+// folder on the way to it, is closed to others.
+bool closed_to_others(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || path[0] != '/' || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_mode & S_IXUSR) == 0)
+        return false;
+    if ((st.st_mode & (S_IROTH | S_IXOTH)) != (S_IROTH | S_IXOTH)) return true;
+    for (auto slash = path.rfind('/'); slash != 0 && slash != std::string::npos;
+         slash = path.rfind('/', slash - 1)) {
+        if (stat(path.substr(0, slash).c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The command that a run execs: as given, but when the run drops root rights,
+// each program in it that the dropped user could not reach (the command
+// itself, or one that a shell or setsid in front of it runs) is its copy.
 std::vector<std::string> program_for(const std::vector<std::string>& argv,
                                      const RunOptions& options) {
-    if (!options.as_nobody || geteuid() != 0 || argv.empty()) return argv;
+    if (!options.as_nobody || geteuid() != 0) return argv;
     static ReachableCopies copies;
     std::vector<std::string> reachable = argv;
-    reachable[0] = copies.of(argv[0]);
+    for (auto& word : reachable)
+        if (closed_to_others(word)) word = copies.of(word);
     return reachable;
 }
 
