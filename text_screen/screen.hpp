@@ -33,11 +33,12 @@ class Screen final : public ReadObserver {
     static constexpr int kNoCursorStatus = 1;
 
     // Opens the process's terminal, if it has one, sized as its window, and
-    // takes it over. A terminal that cannot place the cursor
-    // (Terminal::places_cursor()) is not taken: the run ends at once with a
-    // line on standard error and kNoCursorStatus, before any byte goes to it. `console_in` is
-    // standard input, read through the process's one reader; `host_charset` is the locale's
-    // character set (locale_charset()), looked up once by the caller.
+    // takes it over. `console_in` is standard input, read through the
+    // process's one reader; `host_charset` is the locale's character set
+    // (locale_charset()), looked up once by the caller. A terminal that
+    // cannot place the cursor (Terminal::places_cursor()) is not taken: the
+    // run ends at once with a line on standard error and kNoCursorStatus,
+    // before any byte goes to the terminal.
     static std::unique_ptr<Screen> open(SourceReader& console_in, const std::string& host_charset);
     ~Screen();
     Screen(const Screen&) = delete;
