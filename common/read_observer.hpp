@@ -20,6 +20,19 @@ class ReadObserver {
     ~ReadObserver() = default;
 };
 
+// What a run does while its target takes a long piece as many writes, or
+// keeps a write waiting (a FIFO whose reader reads no more). The text screen
+// acts on the break key and the noted signals here.
+class WriteObserver {
+  public:
+    // Between two writes of the target, and while one waits: at once when a
+    // signal cuts the wait short, and at least every kWaitSliceMs.
+    virtual void during_write() = 0;
+
+  protected:
+    ~WriteObserver() = default;
+};
+
 // The longest stretch that a watched wait goes without asking its observer.
 inline constexpr int kWaitSliceMs = 50;
 

@@ -109,7 +109,7 @@ Line SourceReader::read_console_line() {
     const auto append = [this](const char* from, const char* to) { line_.append(from, to); };
     bool copied = false;
     for (;;) {
-        if (!ensure_byte()) return copied ? Line(line_) : Line();
+        if (!ensure_byte()) return copied ? line_.view() : Line();
         const char* begin = cursor_.here();
         const LineCut cut = cursor_.take_line(LineEnds::LineConsole);
         if (cut.ended && !copied) {
@@ -120,21 +120,21 @@ Line SourceReader::read_console_line() {
         if (!copied) line_.clear();
         copied = true;
         without_cr(begin, cut.stop, append);
-        if (cut.ended) return Line(line_);
+        if (cut.ended) return line_.view();
     }
 }
 
 Line SourceReader::read_screen_line() {
     bool copied = false;
     for (;;) {
-        if (!ensure_byte()) return copied ? Line(line_) : Line();
+        if (!ensure_byte()) return copied ? line_.view() : Line();
         const char* begin = cursor_.here();
         const LineCut cut = cursor_.take_line(LineEnds::Screen);
         if (cut.ended && !copied) return Line(begin, static_cast<std::size_t>(cut.stop - begin));
         if (!copied) line_.clear();
         copied = true;
         line_.append(begin, cut.stop);
-        if (cut.ended) return Line(line_);
+        if (cut.ended) return line_.view();
     }
 }
 

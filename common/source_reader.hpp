@@ -9,6 +9,7 @@
 
 #include "buffer_sizes.hpp"
 #include "error_slot.hpp"
+#include "held_line.hpp"
 #include "line.hpp"
 #include "line_ends.hpp"
 #include "read_cursor.hpp"
@@ -65,7 +66,7 @@ class SourceReader : private ErrorSlot {
     bool eof_ = false;
     ReadObserver* observer_ = nullptr;
     ReadCursor cursor_;
-    std::string line_; // holds a line that did not lie whole in the buffer
+    HeldLine line_; // holds a line that did not lie whole in the buffer
 };
 
 } // namespace join

@@ -62,8 +62,9 @@ bool ScreenRun::start(int argc, char** argv) {
 
     // The one look at the locale in the run: the screen shows and reads its
     // characters, and a typed source name goes to the file system in it.
-    screen_ = Screen::open(files_.console_in(), locale_charset());
+    screen_ = Screen::open(files_.console_in(), locale_charset(), end_by_break, this);
     files_.set_read_observer(screen_.get());
+    files_.target().set_observer(screen_.get());
     screen_->clear();
     if (tool_.info.asks_limit) ask_limit(); // on row 1
     screen_->move_to(1, screen_->name_row());
@@ -132,6 +133,12 @@ void ScreenRun::fail(ScreenSite site, int error) {
     }
     // No file is closed on this path: the target keeps what reached its file.
     _exit(number);
+}
+
+void ScreenRun::end_by_break(void*, Screen& screen) {
+    screen.model().write("^C\r\n");
+    screen.release();
+    _exit(255);
 }
 
 void ScreenRun::fail_at_start(const ScreenTool&, ScreenSite site, int error) {

@@ -58,6 +58,8 @@ class ScreenRun {
     // The next key; a failed read of the keyboard is checked at `site`.
     Key next_key(ScreenSite site);
     void echo(std::string_view text) { screen_->write(text); }
+    // The break key: "^C" and a line end, the terminal given back, exit code 255.
+    [[noreturn]] static void end_by_break(void* run, Screen& screen);
     void ask_limit();
 
     ScreenTool tool_;
