@@ -29,16 +29,6 @@ std::string ScreenRun::read_typed_line(ScreenSite site) {
     return std::move(line.text);
 }
 
-std::optional<std::string> ScreenRun::type_source_line() {
-    if (input_ended_) return std::nullopt;
-    auto line = line_input_.read_source_line([this] { return next_key(ScreenSite::EndTest); },
-                                             [this](std::string_view text) { echo(text); });
-    if (!line) return std::nullopt; // Ctrl-Z
-    if (line->input_ended) input_ended_ = true;
-    if (input_ended_ && line->text.empty()) return std::nullopt;
-    return std::move(line->text);
-}
-
 void ScreenRun::ask_limit() {
     screen_->write(cp866::kLimitPrompt);
     for (;;) {
@@ -79,7 +69,7 @@ bool ScreenRun::start(int argc, char** argv) {
     check(ScreenSite::OpenSource, files_.open_source(source_name));
     check(ScreenSite::CreateTarget, files_.create_target(source_name));
     if (source_name.empty() && screen_->input_is_terminal())
-        source_.type_with([this] { return type_source_line(); });
+        source_.type_with(typed_.emplace(*screen_, line_input_));
     else
         source_.read_from(files_.source());
     return true;

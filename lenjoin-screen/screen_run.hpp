@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "command_line.hpp"
@@ -14,6 +15,7 @@
 #include "screen.hpp"
 #include "screen_check_site.hpp"
 #include "screen_source.hpp"
+#include "typed_source.hpp"
 
 namespace join {
 
@@ -53,8 +55,6 @@ class ScreenRun {
   private:
     // A typed line; a failed key read is checked at `site`.
     std::string read_typed_line(ScreenSite site);
-    // A line of the source typed at the terminal; nothing once the user ends it.
-    std::optional<std::string> type_source_line();
     // The next key; a failed read of the keyboard is checked at `site`.
     Key next_key(ScreenSite site);
     void echo(std::string_view text) { screen_->write(text); }
@@ -67,6 +67,7 @@ class ScreenRun {
     ScreenSource source_;
     std::unique_ptr<Screen> screen_;
     LineInput line_input_;
+    std::optional<TypedSource> typed_;
     bool input_ended_ = false; // a typed line has ended with the keyboard's input
     std::uint16_t limit_ = 0;
     LineCountDigits count_;
