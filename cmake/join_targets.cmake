@@ -58,3 +58,25 @@ function(join_check_targets)
     endif()
   endforeach()
 endfunction()
+
+# join_headers(target folder)
+#
+# One include root for the whole tree: every include names its folder
+# ("rules/length_rule.hpp"). A library makes its own folder visible, and only
+# to what links it: its root is a directory of the build holding one link,
+# FOLDER -> the source folder, so a target sees the headers of the libraries
+# it links and no others.
+function(join_headers target folder)
+  set(root ${CMAKE_BINARY_DIR}/include_roots/${target})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  elseif(type STREQUAL "EXECUTABLE" OR type STREQUAL "MODULE_LIBRARY")
+    target_include_directories(${target} PRIVATE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()

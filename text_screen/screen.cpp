@@ -1,4 +1,4 @@
-#include "screen.hpp"
+#include "text_screen/screen.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "locale_charset.hpp"
+#include "console/locale_charset.hpp"
 
 namespace join {
 namespace {

@@ -1,4 +1,4 @@
-#include "terminal.hpp"
+#include "text_screen/terminal.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "read_observer.hpp"
+#include "io/read_observer.hpp"
 
 namespace join {
 namespace {

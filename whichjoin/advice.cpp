@@ -1,4 +1,4 @@
-#include "advice.hpp"
+#include "whichjoin/advice.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "word_index.hpp"
+#include "whichjoin/word_index.hpp"
 
 #include <cstring>
 

@@ -1,0 +1,22 @@
+#include "io/standard_descriptors.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace join {
+
+void hold_closed_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        // An O_PATH descriptor can be neither read nor written. The lowest
+        // free number is the closed one, since the lower ones are all open.
+        const int placeholder = ::open("/", O_PATH | O_CLOEXEC);
+        if (placeholder >= 0 && placeholder != fd) {
+            ::dup2(placeholder, fd);
+            ::close(placeholder);
+        }
+    }
+}
+
+} // namespace join
