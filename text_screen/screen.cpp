@@ -1,5 +1,6 @@
 #include "text_screen/screen.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -205,17 +206,19 @@ Key Screen::read_key() {
 void Screen::pause(int milliseconds) {
     act_on_signals();
     if (mirror_) mirror_->sync(model_);
-    timespec until{};
-    clock_gettime(CLOCK_MONOTONIC, &until);
-    until.tv_sec += milliseconds / 1000;
-    until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-    if (until.tv_nsec >= 1000000000L) {
-        until.tv_sec += 1;
-        until.tv_nsec -= 1000000000L;
-    }
-    // Signals during the pause are acted on at once; the pause keeps its end.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR)
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+    // Signals during the pause are acted on at once, and a break key that
+    // arrives as a key is looked for in slices; the pause keeps its end.
+    for (auto now = Clock::now(); now < until; now = Clock::now()) {
+        const auto slice =
+            std::min<Clock::duration>(until - now, std::chrono::milliseconds(kWaitSliceMs));
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count();
+        const timespec step{static_cast<time_t>(ns / 1000000000L),
+                            static_cast<long>(ns % 1000000000L)};
+        (void)nanosleep(&step, nullptr);
         act_on_signals();
+    }
 }
 
 } // namespace join

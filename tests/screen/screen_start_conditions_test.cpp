@@ -73,37 +73,46 @@ TEST(ScreenHangup, NothingUnfinishedIsUsed) {
 }
 
 TEST(ScreenBreakKey, SigintIgnoredAtStartStaysIgnoredAndCtrlCStillBreaks) {
+    enum class Where { LimitQuestion, SourceWait, ClosingPause };
     struct Case {
         const char* label;
         std::string tool;
-        bool fifo_source; // the run waits for a FIFO that has sent one line
+        Where where;
     };
     const Case cases[] = {
-        {"at the limit question", kLenjoinScreen, false},
-        {"waiting for the source", kGapjoinScreen, true},
+        {"at the limit question", kLenjoinScreen, Where::LimitQuestion},
+        {"waiting for a FIFO source that has sent one line", kGapjoinScreen, Where::SourceWait},
+        {"in the pause after the banner", kIndjoinScreen, Where::ClosingPause},
     };
     for (const auto& c : cases) {
         TempDir dir;
-        write_file(dir.file("a.txt"), "one\r\n");
         std::unique_ptr<FifoWriter> writer;
-        if (c.fifo_source) {
-            std::remove(dir.file("a.txt").c_str());
+        if (c.where == Where::SourceWait)
             writer = std::make_unique<FifoWriter>(dir.file("a.txt"));
-        }
+        else
+            write_file(dir.file("a.txt"), "one\r\n");
         PtyOptions options;
         options.cwd = dir.path();
         options.ignored = {SIGINT};
         PtyRun run({c.tool, "a.txt"}, options);
-        if (c.fifo_source) {
+        switch (c.where) {
+        case Where::LimitQuestion:
+            ASSERT_TRUE(run.read_until(kLimitQuestion)) << c.label;
+            break;
+        case Where::SourceWait:
             writer->write("one\r\n");
             ASSERT_TRUE(run.read_until("\x1b[25;1H1")) << c.label; // the count shows 1
-        } else {
-            ASSERT_TRUE(run.read_until(kLimitQuestion)) << c.label;
+            break;
+        case Where::ClosingPause:
+            ASSERT_TRUE(run.read_until(kBanner)) << c.label;
+            break;
         }
-        // The signal stays ignored: the run goes on, and keys still reach it.
-        kill(run.pid(), SIGINT);
-        EXPECT_EQ(run.wait_exit(300), -1) << c.label;
-        if (!c.fifo_source) {
+        // The signal stays ignored: the run goes on (keys still reach it).
+        if (c.where != Where::ClosingPause) {
+            kill(run.pid(), SIGINT);
+            EXPECT_EQ(run.wait_exit(300), -1) << c.label;
+        }
+        if (c.where == Where::LimitQuestion) {
             const std::size_t from = run.output().size();
             run.type("5");
             ASSERT_TRUE(run.read_until("5", 10000, from)) << c.label;
