@@ -41,26 +41,25 @@ std::optional<std::int32_t> parse_console_number(std::string_view t) {
     return decimal_value(t, false);
 }
 
-LimitAnswer read_limit_answer(SourceReader& in) {
-    LimitAnswer answer;
+std::uint16_t read_limit_answer(SourceReader& in, ErrorSlot& error) {
     AnswerBytes bytes(in);
     const AnswerToken token = take_answer_token(bytes);
     if (token.empty()) {
-        answer.error = in.take_error();
-        return answer;
+        error.set_error(in.take_error());
+        return 0;
     }
     for (int c = in.get(); c >= 0 && c != kLF; c = in.get()) {
     }
     if (const int e = in.take_error()) {
-        answer.error = e;
-        return answer;
+        error.set_error(e);
+        return 0;
     }
     const auto value = parse_console_number(token.text());
-    if (!value)
-        answer.error = kInvalidNumber;
-    else
-        answer.limit = low_16_bits(*value);
-    return answer;
+    if (!value) {
+        error.set_error(kInvalidNumber);
+        return 0;
+    }
+    return low_16_bits(*value);
 }
 
 } // namespace join

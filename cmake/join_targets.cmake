@@ -9,13 +9,18 @@
 # the terminal tests. join_check_targets() at the end of the top-level list
 # stops the configure step when a target was left without join_target().
 
+option(JOIN_ASSERTIONS "Check the standard library's preconditions (bounds, non-empty) at run time" OFF)
 option(JOIN_WERROR "Treat compiler warnings as errors (the dev, sanitize and fuzz presets turn it on)" OFF)
 
 add_library(join_warnings INTERFACE)
 target_compile_options(join_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion)
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+  -Wold-style-cast -Wcast-qual -Wformat=2)
 if(JOIN_WERROR)
   target_compile_options(join_warnings INTERFACE -Werror)
+endif()
+if(JOIN_ASSERTIONS)
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
 endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   # GCC 12 at -O3 reports std::string appends as overlapping copies (a known false positive).

@@ -10,7 +10,7 @@ class ErrorSlot {
   public:
     // The number left by the last operation that failed, or 0; taking it
     // clears it, so each check sees only what came since the one before.
-    int take_error() {
+    [[nodiscard]] int take_error() {
         const int e = error_;
         error_ = 0;
         return e;

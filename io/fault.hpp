@@ -18,10 +18,10 @@ struct ConsoleMessage {
 ConsoleMessage line_console_message(int error);
 
 // The failure number of the screen tools' run-time error report and exit code.
-int screen_failure_number(int error);
+[[nodiscard]] int screen_failure_number(int error);
 
 // ENOENT is two failures: a missing file in an existing directory, or a
 // missing directory on the path. The latter is turned into ENOTDIR here.
-int classify_open_error(int error, const std::string& path);
+[[nodiscard]] int classify_open_error(int error, const std::string& path);
 
 } // namespace join

@@ -4,13 +4,16 @@
 
 #include <string>
 
+#include "core/error_slot.hpp"
 #include "io/source_reader.hpp"
 #include "io/target_writer.hpp"
 
 namespace join {
 
-class JoinFiles {
+class JoinFiles : private ErrorSlot {
   public:
+    using ErrorSlot::take_error;
+
     explicit JoinFiles(LineEnds ends);
 
     SourceReader& console_in() { return console_in_; }
@@ -23,11 +26,10 @@ class JoinFiles {
     }
 
     // Opens the named source, or takes standard input for an empty name.
-    // Returns the error number, 0 when it worked.
-    int open_source(const std::string& name);
+    void open_source(const std::string& name);
     // Creates the target named after the source; refuses (EACCES) a target
     // that is the source itself. Call after open_source().
-    int create_target(const std::string& source_name);
+    void create_target(const std::string& source_name);
 
   private:
     SourceReader console_in_;

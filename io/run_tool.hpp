@@ -51,6 +51,7 @@ template <class Run, class Tool, class WithRule>
 requires ToolRun<Run, Tool>
 void run_tool(int argc, char** argv, const Tool& tool, WithRule with_rule) {
     hold_closed_standard_descriptors();
+    ignore_write_signals();
     using Failure = MemoryFailure<Run, Tool>;
     Failure::tool = &tool;
     std::set_new_handler(Failure::handle);

@@ -14,6 +14,6 @@ enum class ShareLock {
 // Locks the open file `fd`. Returns 0, or EACCES when another run holds the
 // file in a mode that this one excludes. A file system without such locks
 // lets the run go on unlocked.
-int take_share_lock(int fd, ShareLock mode);
+[[nodiscard]] int take_share_lock(int fd, ShareLock mode);
 
 } // namespace join

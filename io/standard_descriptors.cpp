@@ -1,6 +1,7 @@
 #include "io/standard_descriptors.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +18,11 @@ void hold_closed_standard_descriptors() {
             ::close(placeholder);
         }
     }
+}
+
+void ignore_write_signals() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace join

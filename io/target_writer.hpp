@@ -36,7 +36,7 @@ class TargetWriter : private ErrorSlot {
 
   private:
     // Checks and locks a newly opened target, then empties it; an error number or 0.
-    static int prepare(int fd, const struct stat& source);
+    [[nodiscard]] static int prepare(int fd, const struct stat& source);
     void put(const char* p, std::size_t n);
     void flush_block(std::size_t n);
     void wait_for_room();

@@ -52,15 +52,17 @@ bool LineConsoleRun::start(int argc, char** argv) {
     if (tool_.asks_limit()) {
         out_.write(cp866::kLimitPrompt);
         check(*this, CheckSite::LimitPrompt, out_.take_error());
-        const LimitAnswer answer = read_limit_answer(files_.console_in());
-        check(*this, CheckSite::LimitRead, answer.error);
-        limit_ = answer.limit;
+        ErrorSlot answer_error;
+        limit_ = read_limit_answer(files_.console_in(), answer_error);
+        check(*this, CheckSite::LimitRead, answer_error.take_error());
     }
 
     // The source is opened first, so a source that cannot be opened leaves
     // every file as it was.
-    check(*this, CheckSite::OpenSource, files_.open_source(source_name));
-    check(*this, CheckSite::CreateTarget, files_.create_target(source_name));
+    files_.open_source(source_name);
+    check(*this, CheckSite::OpenSource, files_.take_error());
+    files_.create_target(source_name);
+    check(*this, CheckSite::CreateTarget, files_.take_error());
     return true;
 }
 

@@ -66,8 +66,10 @@ bool ScreenRun::start(int argc, char** argv) {
 
     // The source is opened first, so a source that cannot be opened leaves
     // every file as it was.
-    check(*this, ScreenSite::OpenSource, files_.open_source(source_name));
-    check(*this, ScreenSite::CreateTarget, files_.create_target(source_name));
+    files_.open_source(source_name);
+    check(*this, ScreenSite::OpenSource, files_.take_error());
+    files_.create_target(source_name);
+    check(*this, ScreenSite::CreateTarget, files_.take_error());
     if (source_name.empty() && screen_->input_is_terminal())
         source_.type_with(typed_.emplace(*screen_, line_input_));
     else

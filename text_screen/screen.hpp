@@ -75,7 +75,7 @@ class Screen final : public ReadObserver, public WriteObserver {
     Key read_key();
     // Why the keyboard (standard input, without a terminal) gave no more: 0
     // at its end, else the error number of the failed read.
-    int take_key_error() { return key_error_.take_error(); }
+    [[nodiscard]] int take_key_error() { return key_error_.take_error(); }
     void pause(int milliseconds);
 
     // Brings the terminal up to date and gives it back its modes.

@@ -161,6 +161,7 @@ std::uint64_t next_line_start(int fd, std::uint64_t from, std::uint64_t size, jo
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): being split into its steps
 std::string examine(const std::string& name, FileReport& r, const ExamineOptions& options) {
     r.name = name;
     Descriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));

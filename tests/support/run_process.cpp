@@ -83,6 +83,9 @@ void read_all(int fd, std::string& into) {
 
 } // namespace
 
+// The child's setup between fork and exec is one straight list of the
+// options, each a short branch: read as a table, not split.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 RunResult run_process(const std::vector<std::string>& argv, const RunOptions& options) {
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");

@@ -51,6 +51,9 @@ std::vector<std::string> paragraphs(int count) {
     return out;
 }
 
+// Every wrapping style's choices in one loop over the words, so that the
+// styles differ only where they must.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity)
 std::string wrapped(const std::vector<std::string>& paragraphs, Style style, Ends ends, int width) {
     const std::string eol = ends == Ends::CrLf ? "\r\n" : ends == Ends::Lf ? "\n" : "\r";
     const bool gaps = style == Style::EmptyLines || style == Style::Both;

@@ -16,14 +16,21 @@ namespace {
 
 // Feeds `input` through a pipe, reads the answer, and returns it with the
 // bytes that the reader has left for whatever comes next.
-std::pair<join::LimitAnswer, std::string> answer_for(const std::string& input) {
+struct Answer {
+    int error;
+    std::uint16_t limit;
+};
+
+std::pair<Answer, std::string> answer_for(const std::string& input) {
     int p[2];
     EXPECT_EQ(pipe(p), 0);
     EXPECT_EQ(write(p[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
     close(p[1]);
     join::SourceReader in(join::LineEnds::LineConsole);
     in.attach(p[0]);
-    const auto answer = join::read_limit_answer(in);
+    join::ErrorSlot error;
+    const std::uint16_t limit = join::read_limit_answer(in, error);
+    const Answer answer{error.take_error(), limit};
     std::string rest;
     for (int c; (c = in.get()) >= 0;)
         rest += static_cast<char>(c);

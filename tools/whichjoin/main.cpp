@@ -33,7 +33,7 @@ constexpr const char* kUsage =
     "See man whichjoin for the whole story.\n";
 
 void out(const std::string& s, int fd = 1) {
-    join::write_all(fd, s.data(), s.size());
+    (void)join::write_all(fd, s.data(), s.size());
 }
 
 int terminal_width() {
