@@ -13,18 +13,18 @@ Cp866Charset::Cp866Charset(const std::string& charset) {
         to_local_[b] = std::string(1, static_cast<char>(b));
     identity_ = charset_is_cp866(charset);
     if (identity_) return;
-    const auto failed = reinterpret_cast<iconv_t>(-1);
+    const auto failed = [](iconv_t c) { return c == reinterpret_cast<iconv_t>(-1); };
     const auto open_conversion = [&] {
         iconv_t c = iconv_open(charset.c_str(), "CP866");
         // A character set that the host cannot convert to is shown as UTF-8.
-        if (c == failed && errno == EINVAL) c = iconv_open("UTF-8", "CP866");
+        if (failed(c) && errno == EINVAL) c = iconv_open("UTF-8", "CP866");
         return c;
     };
     // That last one is always installed: when it cannot be set up, it is
     // for want of memory, which ends the run as operator new would. CP866
     // bytes are never shown raw on a terminal of another character set.
     iconv_t cd = open_conversion();
-    while (cd == failed) {
+    while (failed(cd)) {
         const std::new_handler handler = std::get_new_handler();
         if (!handler) throw std::bad_alloc();
         handler();

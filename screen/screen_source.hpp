@@ -22,7 +22,9 @@ class ScreenSource {
 
     bool at_end() { return reader_ ? reader_->at_end() : typed_->at_end(); }
     Line read_line() { return reader_ ? reader_->read_line() : typed_->read_line(); }
-    [[nodiscard]] int take_error() { return reader_ ? reader_->take_error() : typed_->take_error(); }
+    [[nodiscard]] int take_error() {
+        return reader_ ? reader_->take_error() : typed_->take_error();
+    }
     void close() {
         if (reader_) reader_->close();
     }
