@@ -46,8 +46,8 @@ void Screen::take_over() {
     // Before the modes change, so that every way out restores them.
     signals_.install(terminal_.saved());
     if (terminal_.is_open()) {
+        terminal_.on_write_wait(during_terminal_wait, this); // the first write may wait
         terminal_.take(signals_.break_is_key());
-        terminal_.on_write_wait(during_terminal_wait, this);
         erase = terminal_.erase_character();
         output_is_terminal_ = is_controlling_terminal(1);
         input_is_terminal_ = is_controlling_terminal(0);
