@@ -15,6 +15,10 @@ class ReadObserver {
     virtual void during_wait() = 0;
     // A read brought bytes; one very long line takes many reads.
     virtual void after_read() = 0;
+    // A signal that the observer must see cuts every wait short, so a wait
+    // that only a signal ends (opening a FIFO) needs no slices. False where
+    // what it looks for can come without a signal.
+    virtual bool signals_cut_waits() const { return true; }
 
   protected:
     ~ReadObserver() = default;

@@ -52,7 +52,8 @@ class SourceReader : private ErrorSlot {
     void skip_lf_after_cr() { cursor_.skip_lf_after_cr(); }
 
   private:
-    bool fill(); // false at the end of the input or on an error
+    int open_descriptor(const std::string& name); // -1 and errno on failure
+    bool fill();                                  // false at the end of the input or on an error
     void wait_for_bytes();
     bool ensure_byte() {
         return cursor_.ensure_byte([this] { return fill(); });

@@ -85,6 +85,8 @@ class Screen final : public ReadObserver, public WriteObserver {
     void during_wait() override;
     void after_read() override;
     void during_write() override;
+    // A break key that arrives as a key cuts no wait short.
+    bool signals_cut_waits() const override { return !signals_.break_is_key(); }
 
   private:
     // `tty` is the terminal's descriptor (-1: none), `size` its window's.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <termios.h>
 
@@ -73,7 +74,7 @@ TEST(ScreenHangup, NothingUnfinishedIsUsed) {
 }
 
 TEST(ScreenBreakKey, SigintIgnoredAtStartStaysIgnoredAndCtrlCStillBreaks) {
-    enum class Where { LimitQuestion, SourceWait, ClosingPause };
+    enum class Where { LimitQuestion, FifoOpen, SourceWait, ClosingPause };
     struct Case {
         const char* label;
         std::string tool;
@@ -81,6 +82,7 @@ TEST(ScreenBreakKey, SigintIgnoredAtStartStaysIgnoredAndCtrlCStillBreaks) {
     };
     const Case cases[] = {
         {"at the limit question", kLenjoinScreen, Where::LimitQuestion},
+        {"opening a FIFO source that has no writer yet", kIndjoinScreen, Where::FifoOpen},
         {"waiting for a FIFO source that has sent one line", kGapjoinScreen, Where::SourceWait},
         {"in the pause after the banner", kIndjoinScreen, Where::ClosingPause},
     };
@@ -89,6 +91,8 @@ TEST(ScreenBreakKey, SigintIgnoredAtStartStaysIgnoredAndCtrlCStillBreaks) {
         std::unique_ptr<FifoWriter> writer;
         if (c.where == Where::SourceWait)
             writer = std::make_unique<FifoWriter>(dir.file("a.txt"));
+        else if (c.where == Where::FifoOpen)
+            ASSERT_EQ(mkfifo(dir.file("a.txt").c_str(), 0644), 0);
         else
             write_file(dir.file("a.txt"), "one\r\n");
         PtyOptions options;
@@ -98,6 +102,9 @@ TEST(ScreenBreakKey, SigintIgnoredAtStartStaysIgnoredAndCtrlCStillBreaks) {
         switch (c.where) {
         case Where::LimitQuestion:
             ASSERT_TRUE(run.read_until(kLimitQuestion)) << c.label;
+            break;
+        case Where::FifoOpen:
+            ASSERT_TRUE(run.read_until("\x1b[2J")) << c.label; // the screen is up
             break;
         case Where::SourceWait:
             writer->write("one\r\n");
@@ -125,6 +132,9 @@ TEST(ScreenBreakKey, SigintIgnoredAtStartStaysIgnoredAndCtrlCStillBreaks) {
         EXPECT_EQ(modes.c_cc[VINTR], 3) << c.label;
         EXPECT_NE(modes.c_lflag & ISIG, 0u) << c.label;
         EXPECT_NE(modes.c_lflag & ICANON, 0u) << c.label;
+        if (c.where == Where::FifoOpen) {
+            EXPECT_FALSE(file_exists(dir.file("a.tx~"))) << c.label;
+        }
     }
 }
 
