@@ -97,7 +97,10 @@ void PtyRun::type(const std::string& keys) {
 }
 
 void PtyRun::read_available(int timeout_ms) {
-    if (master_ < 0) return;
+    if (master_ < 0) { // hung up: nothing to read, only the time to let pass
+        usleep(static_cast<useconds_t>(timeout_ms) * 1000);
+        return;
+    }
     pollfd p{master_, POLLIN, 0};
     if (poll(&p, 1, timeout_ms) <= 0) return;
     char buf[4096];
