@@ -18,7 +18,7 @@ ScreenRun::ScreenRun(const ScreenTool& tool) : tool_(tool) {}
 
 Key ScreenRun::next_key(ScreenSite site) {
     const Key key = screen_->read_key();
-    if (key.kind == Key::Kind::EndOfInput) check(*this, site, screen_->take_key_error());
+    if (key.kind == Key::Kind::EndOfInput) check(*this, site, screen_->take_error());
     return key;
 }
 

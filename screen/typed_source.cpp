@@ -10,7 +10,7 @@ void TypedSource::type_next() {
     int key_error = 0;
     const auto next_key = [this, &key_error] {
         const Key key = screen_.read_key();
-        if (key.kind == Key::Kind::EndOfInput) key_error = screen_.take_key_error();
+        if (key.kind == Key::Kind::EndOfInput) key_error = screen_.take_error();
         return key;
     };
     const auto echo = [this](std::string_view text) { screen_.write(text); };

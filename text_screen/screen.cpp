@@ -157,7 +157,7 @@ std::optional<unsigned char> Screen::next_byte(bool waiting_for_sequence) {
             act_on_signals();
             if (hung_up_) {
                 // A hangup ends the typing unfinished: a failed read of the keyboard.
-                key_error_.set_error(EIO);
+                set_error(EIO);
                 ended_input_ = true;
                 return std::nullopt;
             }
@@ -178,7 +178,7 @@ std::optional<unsigned char> Screen::next_byte(bool waiting_for_sequence) {
     const int c = console_in_.get();
     if (c < 0) {
         // A failed read (a closed standard input among them) is no end of the input.
-        key_error_.set_error(console_in_.take_error());
+        set_error(console_in_.take_error());
         ended_input_ = true;
         return std::nullopt;
     }

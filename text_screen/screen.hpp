@@ -30,7 +30,7 @@
 
 namespace join {
 
-class Screen final : public ReadObserver, public WriteObserver {
+class Screen final : public ReadObserver, public WriteObserver, private ErrorSlot {
   public:
     // What the run does when the break key has been pressed: it must end
     // the process and never return. The screen has stopped waiting on the
@@ -75,7 +75,7 @@ class Screen final : public ReadObserver, public WriteObserver {
     Key read_key();
     // Why the keyboard (standard input, without a terminal) gave no more: 0
     // at its end, else the error number of the failed read.
-    [[nodiscard]] int take_key_error() { return key_error_.take_error(); }
+    using ErrorSlot::take_error;
     void pause(int milliseconds);
 
     // Brings the terminal up to date and gives it back its modes.
@@ -129,7 +129,6 @@ class Screen final : public ReadObserver, public WriteObserver {
     bool breaking_ = false;
     BreakAction on_break_;
     void* break_context_;
-    ErrorSlot key_error_;
     std::string ahead_; // keys read ahead, from ahead_pos_ on
     std::size_t ahead_pos_ = 0;
     std::chrono::steady_clock::time_point next_key_look_{};
