@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Real Russian documents with known paragraphs, and how whichjoin's advice does on them.
 
-make BOOKDIR [--floor]   renders chapters of installed Russian HTML manuals
-                         (the GIMP and KiCad help) with real text renderers at
-                         several widths, some with CR LF line ends, and writes
-                         beside each book the true paragraphs: the text of the
-                         HTML's <p> elements. --floor makes only the few books
+make BOOKDIR [--floor]   renders chapters of the Russian GIMP help with real
+                         text browsers at several widths, and Russian manual
+                         pages (manpages-ru) with man, some with CR LF line
+                         ends, and writes beside each book the true
+                         paragraphs: the text of the HTML's <p> elements (for
+                         a manual page, of groff's HTML rendering of it). --floor makes only the few books
                          of the accuracy floor test.
 score BOOKDIR BIN        runs whichjoin's advice, the Gap and Indent rules and
                          the Length rule at every limit on every book with the
                          built tools, and prints a table and a summary.
 """
 import concurrent.futures
+import html
 import html.parser
 import json
 import os
@@ -25,15 +27,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import whichjoin_books as synthetic  # noqa: E402
 
 GIMP = "/usr/share/gimp/2.0/help/ru"
-KICAD = "/usr/share/doc/kicad/help/ru"
+MANUAL = "/usr/share/man/ru"
 # Renderer, width, line ends: each chapter is rendered in a few of these.
 VARIANTS = [
     ("w3m", 60, "LF"), ("elinks", 76, "CRLF"), ("pandoc", 68, "LF"), ("links", 72, "CRLF"),
     ("w3m", 80, "CRLF"), ("pandoc", 54, "CRLF"), ("elinks", 64, "LF"), ("links", 80, "LF"),
 ]
 GIMP_CHAPTERS = 24   # chapters of the GIMP help, each in three variants
+MAN_PAGES = 20       # Russian manual pages of section 7, each at two widths
+MAN_WIDTHS = [(66, "LF"), (78, "CRLF"), (72, "LF"), (60, "CRLF")]
 FLOOR = [("gimp", "gimp-tools-paint.html", 0), ("gimp", "gimp-concepts-layer-modes.html", 2),
-         ("kicad", "gerbview.html", 1), ("gimp", "gimp-using-web.html", 3)]
+         ("man", "man7/epoll.7.gz", 0), ("man", "man7/hier.7.gz", 1)]
 
 
 class Paragraphs(html.parser.HTMLParser):
@@ -92,6 +96,7 @@ def text_of(path):
 
 def russian(text):
     """Most letters are Cyrillic (a few chapters of the help are left in English)."""
+    text = html.unescape(text)
     cyrillic = len(re.findall(r"[а-яА-ЯёЁ]", text))
     return cyrillic > 2 * len(re.findall(r"[a-zA-Z]", re.sub(r"<[^>]*>", "", text)))
 
@@ -118,27 +123,67 @@ def jobs():
     for k, name in enumerate(gimp_chapters()):
         for j in range(3):
             out.append(("gimp", name, (3 * k + j) % len(VARIANTS)))
-    for k, name in enumerate(sorted(os.listdir(KICAD))):
-        if name.endswith(".html"):
-            for j in range(3):
-                out.append(("kicad", name, (3 * k + j + 1) % len(VARIANTS)))
+    for k, name in enumerate(manual_pages()):
+        for j in range(2):
+            out.append(("man", name, (2 * k + j) % len(MAN_WIDTHS)))
     return out
+
+
+def manual_pages():
+    """Russian pages of section 7 of 10 or more paragraphs and no tables (the
+    code-page pages are tables), spread in name order."""
+    pages = []
+    for name in sorted(os.listdir(os.path.join(MANUAL, "man7"))):
+        if not name.endswith(".gz"):
+            continue
+        source = manual_source("man7/" + name).decode("utf-8", errors="replace")
+        paragraphs = len(re.findall(r"^\.(PP|P|LP|TP|IP)\b", source, re.M))
+        if russian(source) and paragraphs >= 10 and ".TS" not in source:
+            pages.append("man7/" + name)
+    return pages[::max(1, len(pages) // MAN_PAGES)][:MAN_PAGES]
+
+
+def manual_source(name):
+    return subprocess.run(["zcat", os.path.join(MANUAL, name)], check=True,
+                          capture_output=True).stdout
+
+
+def manual_html(name):
+    source = manual_source(name)
+    return subprocess.run(["groff", "-Thtml", "-mandoc", "-Kutf8"], input=source, check=True,
+                          capture_output=True).stdout.decode("utf-8", errors="replace")
+
+
+def manual_text(name, width):
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH=str(width), MAN_KEEP_FORMATTING="")
+    return subprocess.run(["man", "-E", "UTF-8", "-l", os.path.join(MANUAL, name)], check=True,
+                          capture_output=True, env=env).stdout.decode("utf-8", errors="replace")
 
 
 def make_book(args):
     bookdir, (corpus, chapter, variant) = args
-    renderer, width, ends = VARIANTS[variant]
-    path = os.path.join(GIMP if corpus == "gimp" else KICAD, chapter)
+    if corpus == "gimp":
+        renderer, width, ends = VARIANTS[variant]
+        path = os.path.join(GIMP, chapter)
+        source, rendered = text_of(path), render(renderer, width, path)
+        chapter = chapter[:-5]
+    else:
+        renderer = "man"
+        width, ends = MAN_WIDTHS[variant]
+        source, rendered = manual_html(chapter), manual_text(chapter, width)
+        chapter = os.path.basename(chapter)[:-3]
     parser = Paragraphs()
-    parser.feed(text_of(path))
+    parser.feed(source)
     parser.close()
     truth = [synthetic.cp866_safe(p) for p in parser.found]
-    text = synthetic.cp866_safe(render(renderer, width, path).replace("\u00ad", ""))
+    # Bold and underlined letters of a terminal rendering, and soft hyphens, go.
+    rendered = re.sub(r".\x08", "", rendered).replace("\u00ad", "")
+    text = synthetic.cp866_safe(rendered)
     lines = [line.rstrip(" ") for line in text.split("\n")]
     while lines and not lines[-1]:
         lines.pop()
     eol = "\r\n" if ends == "CRLF" else "\n"
-    name = "%s-%s-%s%d" % (corpus, chapter[:-5], renderer, width)
+    name = "%s-%s-%s%d" % (corpus, chapter, renderer, width)
     with open(os.path.join(bookdir, name + ".TXT"), "wb") as f:
         f.write((eol.join(lines) + eol).encode("cp866"))
     with open(os.path.join(bookdir, name + ".json"), "w", encoding="utf-8") as f:
@@ -231,7 +276,7 @@ def score_book(args):
             "width": meta["width"], "ends": meta["ends"], "paragraphs": len(spans),
             "advised": shown, "advised_score": advised, "best": best,
             "best_score": scores[best], "expected": advice["share"],
-            "confidence": advice["confidence"]}
+            "confidence": advice["confidence"], "scores": scores}
 
 
 def summary(label, rows):
