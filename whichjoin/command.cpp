@@ -1,9 +1,9 @@
-#include "command.hpp"
+#include "whichjoin/command.hpp"
 
 #include <cctype>
 
-#include "locale_charset.hpp"
-#include "target_name.hpp"
+#include "console/locale_charset.hpp"
+#include "io/target_name.hpp"
 
 namespace whichjoin {
 namespace {

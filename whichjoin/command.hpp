@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "advice.hpp"
-#include "source_reader.hpp"
+#include "io/source_reader.hpp"
+#include "whichjoin/advice.hpp"
 
 namespace whichjoin {
 

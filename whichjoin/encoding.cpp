@@ -1,4 +1,4 @@
-#include "encoding.hpp"
+#include "whichjoin/encoding.hpp"
 
 #include <cerrno>
 #include <cmath>

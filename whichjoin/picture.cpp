@@ -1,4 +1,4 @@
-#include "picture.hpp"
+#include "whichjoin/picture.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "word_index.hpp"
+#include "whichjoin/word_index.hpp"
 
 #include <cstring>
 
@@ -159,6 +159,7 @@ bool WordIndex::has_hyphenated(std::string_view word) const {
     }
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): one scan of a line's words
 void WordIndex::add_line(std::string_view text, bool skip_first, bool skip_last) {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();

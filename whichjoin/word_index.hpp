@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "encoding.hpp"
+#include "whichjoin/encoding.hpp"
 
 namespace whichjoin {
 
