@@ -150,8 +150,10 @@ def manual_source(name):
 
 def manual_html(name):
     source = manual_source(name)
-    return subprocess.run(["groff", "-Thtml", "-mandoc", "-Kutf8"], input=source, check=True,
-                          capture_output=True).stdout.decode("utf-8", errors="replace")
+    # groff writes the pictures of a page into the working directory.
+    with tempfile.TemporaryDirectory() as work:
+        return subprocess.run(["groff", "-Thtml", "-mandoc", "-Kutf8"], input=source, check=True,
+                              capture_output=True, cwd=work).stdout.decode("utf-8", errors="replace")
 
 
 def manual_text(name, width):

@@ -80,9 +80,16 @@ std::string json_report(const FileReport& r) {
     o += ",\"tool\":" + quoted(r.command.tool) + ",\"limit\":" + limit_of(e.best);
     o += ",\"command\":" + host(r.command.command) + ",\"target\":" + host(r.command.target);
     o += ",\"note\":" + (r.command.note.empty() ? std::string("null") : quoted(r.command.note));
-    const Command runner = command_for(e.runner_up, r.line_ends, r.name);
-    o += ",\"runner_up\":{\"tool\":" + quoted(runner.tool) + ",\"limit\":" + limit_of(e.runner_up) +
-         ",\"command\":" + host(runner.command) + ",\"share\":" + number(e.runner_up.share) + "}";
+    if (e.has_runner_up) {
+        const Command runner = command_for(e.runner_up, r.line_ends, r.name);
+        o += ",\"runner_up\":{\"tool\":" + quoted(runner.tool) +
+             ",\"limit\":" + limit_of(e.runner_up) + ",\"command\":" + host(runner.command) +
+             ",\"share\":" + number(e.runner_up.share) + "}";
+    } else {
+        o += ",\"runner_up\":null";
+    }
+    o += std::string(",\"joined\":") + (e.joined ? "true" : "false");
+    o += ",\"margin\":" + number(e.margin);
     o += ",\"confidence\":" + quoted(confidence(e)) + ",\"share\":" + number(e.best.share);
     o += ",\"rule_shares\":{\"gap\":" + number(e.gap.share) +
          ",\"indent\":" + number(e.indent.share) + ",\"length\":" + number(e.length.share) + "}";

@@ -119,19 +119,22 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
     o += "  advice      " + r.command.command + "\n";
     o += field("", describe(e.best) + "; writes " + r.command.target, w);
     if (!r.command.note.empty()) o += field("", "Note: " + r.command.note + ".", w);
-    const Command runner = command_for(e.runner_up, r.line_ends, r.name);
-    o += "  runner-up   " + runner.command + "\n";
-    o += field("", describe(e.runner_up), w);
-    o += field("confidence",
-               std::string(confidence(e)) + ": about " + percent(e.best.share) +
-                   " of the paragraphs should come out whole, " + percent(e.runner_up.share) +
-                   " with the runner-up",
-               w);
-    if (!r.second_pass) {
-        o += field("expected",
-                   "(not a regular file: it was read once, so the rule was not run over it)", w);
-        return o;
+    if (e.has_runner_up) {
+        const Command runner = command_for(e.runner_up, r.line_ends, r.name);
+        o += "  runner-up   " + runner.command + "\n";
+        o += field("", describe(e.runner_up), w);
     }
+    if (e.joined)
+        o += field("joined",
+                   "most of the text stands in lines longer than " + std::to_string(kLimits - 1) +
+                       " bytes: it seems joined already, one line per paragraph",
+                   w);
+    o += field("confidence",
+               std::string(confidence(e)) + " of the rule; about " + percent(e.best.share) +
+                   " of the paragraphs should come out whole" +
+                   (e.has_runner_up ? ", " + percent(e.runner_up.share) + " with the runner-up"
+                                    : std::string()),
+               w);
     o += field("expected",
                plural(r.result.paragraphs, "paragraph", "paragraphs") + "; median " +
                    plural(r.result.median, "byte", "bytes") + ", longest " +

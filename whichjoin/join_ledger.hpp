@@ -1,0 +1,63 @@
+#pragma once
+// The hyphen joins of a text, gathered in the one pass for each family of
+// rules at once, and judged at its end, when every word of the text is
+// known: a join looks wrong when the hyphenated form stands elsewhere in the
+// text and the joined one never, or when a half is a particle written with a
+// hyphen (-то, -либо, -нибудь, -ка, -таки, кое-). Each distinct join is kept
+// once, with the line of its first occurrence, so the space grows with the
+// words of the text, not with its length.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "whichjoin/encoding.hpp"
+#include "whichjoin/word_index.hpp"
+
+namespace whichjoin {
+
+enum class JoinDoubt { HyphenatedElsewhere, Particle };
+
+struct DoubtfulJoin {
+    std::uint64_t line = 0;            // the line that ends in the hyphen
+    std::string before, after, joined; // in the text's encoding
+    JoinDoubt reason = JoinDoubt::Particle;
+};
+
+struct JoinReport {
+    std::uint64_t joins = 0;          // hyphens the rule removes, gluing the halves
+    std::uint64_t doubtful = 0;       // of them, joins that look wrong
+    std::vector<DoubtfulJoin> listed; // the first of those, one for each distinct join
+};
+
+// Joins that look wrong are listed up to this many; the rest are counted.
+inline constexpr std::size_t kListedJoins = 1000;
+
+// The families of rules whose joins differ: the Gap rule, the Indent rule,
+// and the Length rule (every limit but 0, then the limit 0, which also
+// joins across an empty line).
+enum class JoinFamily : std::uint8_t { Gap, Indent, Length, LengthZero };
+inline constexpr std::size_t kJoinFamilies = 4;
+
+class JoinLedger {
+  public:
+    // A join of the halves `before` and `after` (words of the text) at
+    // `line`, made by the families in `families` (a bit for each).
+    void add(std::string_view before, std::string_view after, std::uint64_t line,
+             unsigned families);
+    // Joins of a family without words to judge (a half that is no word).
+    void count(unsigned families);
+    JoinReport report(JoinFamily family, const WordIndex* words, const Letters& letters) const;
+
+  private:
+    struct Entry {
+        std::uint64_t first[kJoinFamilies] = {0, 0, 0, 0}; // 0: never by that family
+        std::uint64_t times[kJoinFamilies] = {0, 0, 0, 0};
+    };
+    std::unordered_map<std::string, Entry> joins_; // before, '\0', after
+    std::uint64_t unjudged_[kJoinFamilies] = {0, 0, 0, 0};
+};
+
+} // namespace whichjoin
