@@ -55,20 +55,24 @@ bool degenerate(const Choice& c, const Estimate& e) {
 
 void pick_runner_up(const PassResult& p, Estimate& e) {
     std::vector<Choice> others;
-    for (const Choice* c : {&e.gap, &e.indent, &e.length})
+    for (const Choice* c : {&e.gap, &e.indent})
         if (c->rule != e.best.rule) others.push_back(*c);
-    if (e.best.rule == Rule::Length) {
-        int other = -1;
-        for (int l = 0; l < static_cast<int>(kLimits); ++l) {
-            if (std::abs(l - e.best.limit) < kLimitApart) continue;
-            if (other < 0 || p.limits[static_cast<std::size_t>(l)].whole >
-                                 p.limits[static_cast<std::size_t>(other)].whole)
-                other = l;
-        }
-        if (other >= 0)
-            others.push_back(
-                make(Rule::Length, other, p.limits[static_cast<std::size_t>(other)], e.paragraphs));
+    // The best limit that is no degenerate one and, when the advice is the
+    // Length rule, clearly apart from its limit.
+    int other = -1;
+    for (int l = 0; l < static_cast<int>(kLimits); ++l) {
+        if (e.best.rule == Rule::Length && std::abs(l - e.best.limit) < kLimitApart) continue;
+        Choice c;
+        c.rule = Rule::Length;
+        c.limit = l;
+        if (degenerate(c, e)) continue;
+        if (other < 0 || p.limits[static_cast<std::size_t>(l)].whole >
+                             p.limits[static_cast<std::size_t>(other)].whole)
+            other = l;
     }
+    if (other >= 0)
+        others.push_back(
+            make(Rule::Length, other, p.limits[static_cast<std::size_t>(other)], e.paragraphs));
     std::erase_if(others, [&](const Choice& c) {
         return degenerate(c, e) || c.whole < kRunnerUpWorth * e.best.whole;
     });

@@ -62,61 +62,110 @@ CandidateResult RuleTally::finish(bool prose, const ModelParameters& m) const {
     return {last.whole_, last.paragraphs_, median_of(last.bins_, last.paragraphs_), last.longest_};
 }
 
-LimitTally::LimitTally()
-    : open_(kLimits, 1.0), whole_(kLimits, 0.0), lines_(kLimits, 0), bytes_(kLimits, 0),
-      paragraphs_(kLimits, 0), longest_(kLimits, 0), bins_(kLimits) {}
+namespace {
 
-void LimitTally::widen(std::size_t upto) {
-    const std::size_t last = active_ - 1;
-    for (std::size_t l = active_; l < upto; ++l) {
-        open_[l] = open_[last];
-        whole_[l] = whole_[last];
-        lines_[l] = lines_[last];
-        bytes_[l] = bytes_[last];
-        paragraphs_[l] = paragraphs_[last];
-        longest_[l] = longest_[last];
-        bins_[l] = bins_[last];
-    }
-    active_ = upto;
+constexpr double kScale = 1e-100;
+
+} // namespace
+
+LimitTally::LimitTally()
+    : runs_(1), whole_(kLimits + 1, 0.0), paragraphs_(kLimits + 1, 0),
+      bins_(kLengthBins * (kLimits + 1), 0), longest_(2 * kLimits, 0) {}
+
+double LimitTally::chance_so_far(const Run& r) const {
+    const std::int64_t apart = scale_ - r.scale;
+    const double ratio = product_ / r.product;
+    return r.open * (apart == 0 ? ratio : apart == 1 ? ratio * kScale : 0.0);
 }
 
-void LimitTally::line(std::uint64_t trimmed, std::uint64_t bytes) {
-    // The limits up to this line's length and one above now decide apart.
-    const std::size_t need =
-        static_cast<std::size_t>(std::min<std::uint64_t>(trimmed + 2, kLimits));
-    if (need > active_) widen(need);
-    for (std::size_t l = 0; l < active_; ++l)
-        bytes_[l] += bytes;
+void LimitTally::longest_at_least(std::size_t from, std::size_t to, std::uint64_t length) {
+    for (from += kLimits, to += kLimits; from < to; from /= 2, to /= 2) {
+        if (from & 1) {
+            longest_[from] = std::max(longest_[from], length);
+            ++from;
+        }
+        if (to & 1) {
+            --to;
+            longest_[to] = std::max(longest_[to], length);
+        }
+    }
+}
+
+void LimitTally::close(const Run& r, std::size_t to, double edge, bool prose,
+                       const ModelParameters& m) {
+    const bool lines = boundaries_ - r.boundary >= 2;
+    const double v = chance_so_far(r) * edge * worth(lines, prose, m);
+    whole_[r.from] += v;
+    whole_[to] -= v;
+    ++paragraphs_[r.from];
+    --paragraphs_[to];
+    const std::uint64_t length = written(bytes_ - r.bytes);
+    std::int64_t* row = &bins_[length_bin(length) * (kLimits + 1)];
+    ++row[r.from];
+    --row[to];
+    longest_at_least(r.from, to, length);
 }
 
 void LimitTally::boundary(int threshold, double edge, bool prose, const ModelParameters& m) {
-    const std::size_t split =
-        threshold < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(threshold) + 1, active_);
-    const double go_on = 1.0 - edge;
-    for (std::size_t l = 0; l < split; ++l) {
-        open_[l] *= go_on;
-        lines_[l] = 1;
+    ++boundaries_;
+    const std::size_t split = threshold < 0 ? 0 : static_cast<std::size_t>(threshold) + 1;
+    if (split < kLimits) {
+        std::size_t to = kLimits;
+        while (!runs_.empty() && runs_.back().from >= split) {
+            close(runs_.back(), to, edge, prose, m);
+            to = runs_.back().from;
+            runs_.pop_back();
+        }
+        if (!runs_.empty() && to > split) {
+            Run upper = runs_.back();
+            upper.from = split;
+            close(upper, to, edge, prose, m);
+        }
     }
-    for (std::size_t l = split; l < active_; ++l) {
-        whole_[l] += open_[l] * edge * worth(lines_[l] != 0, prose, m);
-        ++paragraphs_[l];
-        const std::uint64_t length = written(bytes_[l]);
-        longest_[l] = std::max(longest_[l], length);
-        ++bins_[l][length_bin(length)];
-        open_[l] = edge;
-        lines_[l] = 0;
-        bytes_[l] = 0;
+    // Every limit goes on past this boundary but those that broke.
+    product_ *= 1.0 - edge;
+    while (product_ < kScale && product_ > 0) {
+        product_ /= kScale;
+        ++scale_;
+    }
+    if (split < kLimits) {
+        Run fresh;
+        fresh.from = split;
+        fresh.open = edge;
+        fresh.product = product_;
+        fresh.scale = scale_;
+        fresh.bytes = bytes_;
+        fresh.boundary = boundaries_;
+        runs_.push_back(fresh);
     }
 }
 
 CandidateResult LimitTally::finish(std::size_t limit, bool prose, const ModelParameters& m) const {
-    const std::size_t l = std::min(limit, active_ - 1);
-    const double whole = whole_[l] + open_[l] * worth(lines_[l] != 0, prose, m);
-    std::array<std::uint32_t, kLengthBins> bins = bins_[l];
-    const std::uint64_t length = written(bytes_[l]);
-    ++bins[length_bin(length)];
-    return {whole, paragraphs_[l] + 1, median_of(bins, paragraphs_[l] + 1),
-            std::max(longest_[l], length)};
+    CandidateResult c;
+    double whole = 0;
+    std::int64_t paragraphs = 0;
+    for (std::size_t l = 0; l <= limit; ++l) {
+        whole += whole_[l];
+        paragraphs += paragraphs_[l];
+    }
+    std::size_t k = 0;
+    while (k + 1 < runs_.size() && runs_[k + 1].from <= limit)
+        ++k;
+    const Run& open = runs_[k];
+    const bool lines = boundaries_ + 1 - open.boundary >= 2;
+    c.whole = whole + chance_so_far(open) * worth(lines, prose, m);
+    c.paragraphs = static_cast<std::uint64_t>(paragraphs) + 1;
+    const std::uint64_t last = written(bytes_ - open.bytes);
+    std::vector<std::uint64_t> bins(kLengthBins);
+    for (std::size_t b = 0; b < kLengthBins; ++b)
+        for (std::size_t l = 0; l <= limit; ++l)
+            bins[b] += static_cast<std::uint64_t>(bins_[b * (kLimits + 1) + l]);
+    ++bins[length_bin(last)];
+    c.median = median_of(bins, c.paragraphs);
+    c.longest = last;
+    for (std::size_t node = limit + kLimits; node > 0; node /= 2)
+        c.longest = std::max(c.longest, longest_[node]);
+    return c;
 }
 
 } // namespace whichjoin

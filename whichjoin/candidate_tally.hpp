@@ -53,26 +53,45 @@ class RuleTally {
 };
 
 // The Length rule at every limit at once. For one boundary, every limit
-// decides the same but for a threshold: the limits above `threshold` end the
-// paragraph there, the others go on (see LengthDecision).
+// decides the same but for a threshold: the limits above it end the
+// paragraph there, the others go on. So a higher limit ends a paragraph
+// wherever a lower one does, and the limits fall into runs that began their
+// open paragraph at the same boundary: a break closes the runs above the
+// threshold and opens one run for all of them. Each close adds its
+// paragraph to the run's limits at once (difference arrays, and a tree for
+// the longest), so a boundary costs the same whatever the number of limits.
 class LimitTally {
   public:
     LimitTally();
-    // A text line with its trimmed length.
-    void line(std::uint64_t trimmed, std::uint64_t bytes);
+    // A text line of `bytes` bytes as joined.
+    void line(std::uint64_t bytes) { bytes_ += bytes; }
     // Limits above `threshold` break here (-1: every limit; kLimits or more: none).
     void boundary(int threshold, double edge, bool prose, const ModelParameters& m = kModel);
     CandidateResult finish(std::size_t limit, bool prose, const ModelParameters& m = kModel) const;
 
   private:
-    void widen(std::size_t upto);
-    // Slots 0 .. active_ - 1; the last of them stands for every limit above
-    // the longest line so far, which all decide alike.
-    std::size_t active_ = 1;
-    std::vector<double> open_, whole_;
-    std::vector<std::uint8_t> lines_;
-    std::vector<std::uint64_t> bytes_, paragraphs_, longest_;
-    std::vector<std::array<std::uint32_t, kLengthBins>> bins_;
+    struct Run {
+        std::size_t from = 0;       // the lowest limit of the run; it goes up to the next run's
+        double open = 1.0;          // the edge chance at the paragraph's start
+        double product = 1.0;       // the running product when it started
+        std::int64_t scale = 0;     // and its scale
+        std::uint64_t bytes = 0;    // the bytes before it
+        std::uint64_t boundary = 0; // the boundary it started after
+    };
+    double chance_so_far(const Run& r) const;
+    void close(const Run& r, std::size_t to, double edge, bool prose, const ModelParameters& m);
+    void longest_at_least(std::size_t from, std::size_t to, std::uint64_t length);
+
+    std::vector<Run> runs_;
+    // The product of the chances of no edge over every boundary so far,
+    // kept above 1e-100 by scaling (`scale_` counts the factors of 1e-100).
+    double product_ = 1.0;
+    std::int64_t scale_ = 0;
+    std::uint64_t bytes_ = 0, boundaries_ = 0;
+    std::vector<double> whole_; // difference arrays over the limits
+    std::vector<std::int64_t> paragraphs_;
+    std::vector<std::int64_t> bins_;     // kLengthBins rows of kLimits + 1
+    std::vector<std::uint64_t> longest_; // a segment tree over the limits
 };
 
 } // namespace whichjoin

@@ -12,20 +12,14 @@ constexpr std::size_t kLongestHalf = 64;
 void JoinLedger::add(std::string_view before, std::string_view after, std::uint64_t line,
                      unsigned families) {
     if (before.empty() || after.empty() || before.size() > kLongestHalf ||
-        after.size() > kLongestHalf) {
+        after.size() > kLongestHalf || halves_.size() > UINT32_MAX - 2 * kLongestHalf) {
         count(families);
         return;
     }
-    std::string key;
-    key.reserve(before.size() + 1 + after.size());
-    key.append(before).push_back('\0');
-    key.append(after);
-    Entry& e = joins_[std::move(key)];
-    for (std::size_t f = 0; f < kJoinFamilies; ++f)
-        if (families & (1u << f)) {
-            if (!e.first[f]) e.first[f] = line;
-            ++e.times[f];
-        }
+    joins_.push_back(
+        {line, static_cast<std::uint32_t>(halves_.size()), static_cast<std::uint8_t>(before.size()),
+         static_cast<std::uint8_t>(after.size()), static_cast<std::uint8_t>(families)});
+    halves_.append(before).append(after);
 }
 
 void JoinLedger::count(unsigned families) {
@@ -42,12 +36,28 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
     for (const char* s : {"то", "либо", "нибудь", "ка", "таки"})
         suffixes.push_back(from_utf8(s, letters.encoding()));
     const std::string prefix = from_utf8("кое", letters.encoding());
-    for (const auto& [key, e] : joins_) {
-        if (!e.times[f]) continue;
-        r.joins += e.times[f];
-        if (!words) continue;
-        const std::size_t cut = key.find('\0');
-        const std::string before = key.substr(0, cut), after = key.substr(cut + 1);
+    // The joins of the family by their halves; the first of each kind is judged.
+    std::vector<const Join*> mine;
+    for (const Join& j : joins_)
+        if (j.families & (1u << f)) mine.push_back(&j);
+    r.joins += mine.size();
+    if (!words) return r;
+    auto halves = [&](const Join* j) {
+        return std::string_view(halves_).substr(j->at, std::size_t{j->size_before} + j->size_after);
+    };
+    auto before_of = [&](const Join* j) { return halves(j).substr(0, j->size_before); };
+    std::stable_sort(mine.begin(), mine.end(), [&](const Join* a, const Join* b) {
+        return std::pair(before_of(a), halves(a)) < std::pair(before_of(b), halves(b));
+    });
+    for (std::size_t i = 0; i < mine.size();) {
+        std::size_t k = i + 1;
+        while (k < mine.size() && before_of(mine[k]) == before_of(mine[i]) &&
+               halves(mine[k]) == halves(mine[i]))
+            ++k;
+        const std::string before(before_of(mine[i]));
+        const std::string after(halves(mine[i]).substr(before.size()));
+        const std::uint64_t times = k - i, first = mine[i]->line;
+        i = k;
         const std::string joined = before + after;
         if (words->has_word(joined)) continue;
         JoinDoubt reason;
@@ -61,8 +71,8 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
         } else {
             continue;
         }
-        r.doubtful += e.times[f];
-        r.listed.push_back({e.first[f], before, after, joined, reason});
+        r.doubtful += times;
+        r.listed.push_back({first, before, after, joined, reason});
     }
     std::sort(r.listed.begin(), r.listed.end(),
               [](const DoubtfulJoin& a, const DoubtfulJoin& b) { return a.line < b.line; });

@@ -3,14 +3,13 @@
 // rules at once, and judged at its end, when every word of the text is
 // known: a join looks wrong when the hyphenated form stands elsewhere in the
 // text and the joined one never, or when a half is a particle written with a
-// hyphen (-то, -либо, -нибудь, -ка, -таки, кое-). Each distinct join is kept
-// once, with the line of its first occurrence, so the space grows with the
-// words of the text, not with its length.
+// hyphen (-то, -либо, -нибудь, -ка, -таки, кое-). Each join is kept as its
+// two halves and its line in one growing buffer (a few dozen bytes per
+// hyphen the rules remove); the distinct ones are judged once, at the end.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "whichjoin/encoding.hpp"
@@ -52,11 +51,14 @@ class JoinLedger {
     JoinReport report(JoinFamily family, const WordIndex* words, const Letters& letters) const;
 
   private:
-    struct Entry {
-        std::uint64_t first[kJoinFamilies] = {0, 0, 0, 0}; // 0: never by that family
-        std::uint64_t times[kJoinFamilies] = {0, 0, 0, 0};
+    struct Join {
+        std::uint64_t line;
+        std::uint32_t at; // its halves in `halves_`: before, '\0', after
+        std::uint8_t size_before, size_after;
+        std::uint8_t families;
     };
-    std::unordered_map<std::string, Entry> joins_; // before, '\0', after
+    std::vector<Join> joins_;
+    std::string halves_;
     std::uint64_t unjudged_[kJoinFamilies] = {0, 0, 0, 0};
 };
 

@@ -175,7 +175,7 @@ void TextPass::line(const ScannedLine& sl) {
     gap_rule_.line(trimmed + 1);
     indent_rule_.line(trimmed + 1);
     reading_.line(trimmed + 1);
-    limits_.line(trimmed, trimmed + 1);
+    limits_.line(trimmed + 1);
     last_ = std::move(next);
     have_text_ = true;
     gap_ = Gap::None;
