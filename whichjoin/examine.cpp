@@ -33,7 +33,10 @@ class Descriptor {
 
 class CensusObserver final : public BlockObserver {
   public:
-    void block(const char* bytes, std::size_t size) override { census.add(bytes, size); }
+    bool block(const char* bytes, std::size_t size) override {
+        census.add(bytes, size);
+        return census.first_nul() < 0;
+    }
     ByteCensus census;
 };
 
@@ -142,6 +145,8 @@ std::uint64_t next_line_start(int fd, std::uint64_t from, std::uint64_t size, jo
     while (from < size) {
         const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(from));
         if (n <= 0) return size;
+        // A NUL: no text, and no point in looking further for a line end.
+        if (std::memchr(buf, 0, static_cast<std::size_t>(n))) return size;
         const void* hit = std::memchr(buf, end_byte, static_cast<std::size_t>(n));
         if (!hit) {
             from += static_cast<std::uint64_t>(n);
@@ -169,6 +174,7 @@ std::string examine(const std::string& name, FileReport& r, const ExamineOptions
     if (::fstat(fd.get(), &st) != 0) return std::strerror(errno);
     if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
     const bool regular = S_ISREG(st.st_mode);
+    r.regular = regular;
 
     // The first block decides how the lines are read and which letters are capitals.
     std::unique_ptr<char[]> first(new char[join::kInputBufferSize]);
@@ -234,6 +240,9 @@ std::string examine(const std::string& name, FileReport& r, const ExamineOptions
     r.survey = std::move(first_part.survey);
     auto words = std::move(first_part.words);
     CensusObserver& census = first_part.census;
+    // A NUL anywhere: the reading stopped at the block that holds it.
+    if (census.census.first_nul() >= 0)
+        return "not a text file (it holds NUL or other control bytes)";
     if (first_part.error != 0) return std::strerror(first_part.error);
     if (!regular) {
         // A pipe shows its first bytes only now.

@@ -53,6 +53,7 @@ WordHasher::WordHasher(Encoding e) : encoding_(e) {
         lower_[0xB3] = 0xA3;
         break;
     case Encoding::Utf8:
+    case Encoding::Ascii:
         break;
     }
 }
