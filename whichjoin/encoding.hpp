@@ -59,6 +59,12 @@ class ByteCensus {
 // else the most likely of the four.
 Encoding guess_encoding(const ByteCensus& census);
 
+// The encoding whose letters a text is analysed with: ASCII text is read
+// as CP866, the tools' own, which has the same ASCII letters.
+inline Encoding letters_encoding(Encoding e) {
+    return e == Encoding::Ascii ? Encoding::Cp866 : e;
+}
+
 // What a character is, as far as paragraph ends are concerned.
 enum class CharKind { Upper, Lower, Digit, Dash, Quote, Closer, Ellipsis, Other };
 

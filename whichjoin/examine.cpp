@@ -53,7 +53,8 @@ Sniff sniff(const char* bytes, std::size_t size) {
     c.add(bytes, size);
     const auto& n = c.counts();
     if (n['\n'] == 0 && n['\r'] > 0) s.ends = join::LineEnds::Screen;
-    s.encoding = guess_encoding(c);
+    // Plain ASCII so far: read as the tools' own CP866 until more is known.
+    s.encoding = letters_encoding(guess_encoding(c));
     std::uint64_t control = 0;
     for (std::size_t b = 0; b < 0x20; ++b)
         if (b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1A) control += n[b];
@@ -269,8 +270,8 @@ std::string examine(const std::string& name, FileReport& r, const ExamineOptions
 
     r.second_pass = regular && ::lseek(fd.get(), 0, SEEK_SET) == 0;
     if (!r.second_pass) return "";
-    Letters letters(r.encoding);
-    WordIndex* index = r.encoding == sn.encoding ? words.get() : nullptr;
+    Letters letters(letters_encoding(r.encoding));
+    WordIndex* index = letters_encoding(r.encoding) == sn.encoding ? words.get() : nullptr;
     const Rule rule = r.estimate.best.rule;
     const int limit = r.estimate.best.limit;
     // The parts of the first pass again, side by side, when the tool reads
