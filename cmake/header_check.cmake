@@ -35,9 +35,5 @@ function(join_header_check)
   endforeach()
   add_library(header_check OBJECT ${sources})
   target_link_libraries(header_check PRIVATE ${libraries} ${ARGN})
-  # The test headers name the built programs, which their test targets define.
-  target_compile_definitions(header_check PRIVATE
-    LENJOIN_BIN="" GAPJOIN_BIN="" LENJOIN_SCREEN_BIN="" INDJOIN_SCREEN_BIN=""
-    GAPJOIN_SCREEN_BIN="")
   join_target(header_check)
 endfunction()

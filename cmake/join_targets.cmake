@@ -9,13 +9,18 @@
 # the terminal tests. join_check_targets() at the end of the top-level list
 # stops the configure step when a target was left without join_target().
 
+option(JOIN_ASSERTIONS "Check the standard library's preconditions (bounds, non-empty) at run time" OFF)
 option(JOIN_WERROR "Treat compiler warnings as errors (the dev, sanitize and fuzz presets turn it on)" OFF)
 
 add_library(join_warnings INTERFACE)
 target_compile_options(join_warnings INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion)
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+  -Wold-style-cast -Wcast-qual -Wformat=2)
 if(JOIN_WERROR)
   target_compile_options(join_warnings INTERFACE -Werror)
+endif()
+if(JOIN_ASSERTIONS)
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
 endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   # GCC 12 at -O3 reports std::string appends as overlapping copies (a known false positive).
@@ -57,4 +62,26 @@ function(join_check_targets)
                           "add join_target(${target}) after it")
     endif()
   endforeach()
+endfunction()
+
+# join_headers(target folder)
+#
+# One include root for the whole tree: every include names its folder
+# ("rules/length_rule.hpp"). A library makes its own folder visible, and only
+# to what links it: its root is a directory of the build holding one link,
+# FOLDER -> the source folder, so a target sees the headers of the libraries
+# it links and no others.
+function(join_headers target folder)
+  set(root ${CMAKE_BINARY_DIR}/include_roots/${target})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  elseif(type STREQUAL "EXECUTABLE" OR type STREQUAL "MODULE_LIBRARY")
+    target_include_directories(${target} PRIVATE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
 endfunction()

@@ -1,4 +1,4 @@
-#include "key_decoder.hpp"
+#include "text_screen/key_decoder.hpp"
 
 namespace join {
 namespace {

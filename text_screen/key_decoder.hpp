@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "cp866_charset.hpp"
-#include "key.hpp"
+#include "console/cp866_charset.hpp"
+#include "text_screen/key.hpp"
 
 namespace join {
 

@@ -1,4 +1,4 @@
-#include "line_input.hpp"
+#include "text_screen/line_input.hpp"
 
 namespace join {
 

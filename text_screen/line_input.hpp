@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "key.hpp"
+#include "text_screen/key.hpp"
 
 namespace join {
 

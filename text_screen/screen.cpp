@@ -1,11 +1,11 @@
-#include "screen.hpp"
+#include "text_screen/screen.hpp"
 
 #include <cerrno>
 #include <ctime>
 #include <termios.h>
 #include <unistd.h>
 
-#include "locale_charset.hpp"
+#include "console/locale_charset.hpp"
 
 namespace join {
 namespace {

@@ -14,16 +14,16 @@
 #include <string>
 #include <string_view>
 
-#include "cp866_charset.hpp"
-#include "error_slot.hpp"
-#include "key.hpp"
-#include "key_decoder.hpp"
-#include "read_observer.hpp"
-#include "screen_model.hpp"
-#include "screen_signals.hpp"
-#include "source_reader.hpp"
-#include "terminal.hpp"
-#include "terminal_mirror.hpp"
+#include "console/cp866_charset.hpp"
+#include "core/error_slot.hpp"
+#include "io/read_observer.hpp"
+#include "io/source_reader.hpp"
+#include "text_screen/key.hpp"
+#include "text_screen/key_decoder.hpp"
+#include "text_screen/screen_model.hpp"
+#include "text_screen/screen_signals.hpp"
+#include "text_screen/terminal.hpp"
+#include "text_screen/terminal_mirror.hpp"
 
 namespace join {
 
@@ -64,7 +64,7 @@ class Screen final : public ReadObserver {
     Key read_key();
     // Why the keyboard (standard input, without a terminal) gave no more: 0
     // at its end, else the error number of the failed read.
-    int take_key_error() { return key_error_.take_error(); }
+    [[nodiscard]] int take_key_error() { return key_error_.take_error(); }
     void pause(int milliseconds);
 
     // Brings the terminal up to date and gives it back its modes.

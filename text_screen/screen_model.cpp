@@ -1,4 +1,4 @@
-#include "screen_model.hpp"
+#include "text_screen/screen_model.hpp"
 
 #include <algorithm>
 

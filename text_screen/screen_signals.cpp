@@ -1,4 +1,4 @@
-#include "screen_signals.hpp"
+#include "text_screen/screen_signals.hpp"
 
 #include <cerrno>
 

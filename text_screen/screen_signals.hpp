@@ -15,7 +15,7 @@
 #include <atomic>
 #include <csignal>
 
-#include "terminal.hpp"
+#include "text_screen/terminal.hpp"
 
 namespace join {
 

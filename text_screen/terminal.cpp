@@ -1,4 +1,4 @@
-#include "terminal.hpp"
+#include "text_screen/terminal.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -6,7 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "descriptor_io.hpp"
+#include "io/descriptor_io.hpp"
 
 namespace join {
 namespace {

@@ -1,4 +1,4 @@
-#include "terminal_mirror.hpp"
+#include "text_screen/terminal_mirror.hpp"
 
 #include <algorithm>
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cp866_charset.hpp"
-#include "screen_model.hpp"
-#include "terminal.hpp"
+#include "console/cp866_charset.hpp"
+#include "text_screen/screen_model.hpp"
+#include "text_screen/terminal.hpp"
 
 namespace join {
 

@@ -1,4 +1,4 @@
-#include "advice.hpp"
+#include "whichjoin/advice.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -157,6 +157,7 @@ Choice make(Rule rule, int limit, double cost, double paragraphs) {
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the fitted model, being replaced
 Estimate estimate(const Survey& s) {
     Estimate e;
     e.wrap_width = wrap_width(s);

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "survey.hpp"
+#include "whichjoin/survey.hpp"
 
 namespace whichjoin {
 

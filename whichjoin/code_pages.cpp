@@ -1,4 +1,4 @@
-#include "code_pages.hpp"
+#include "whichjoin/code_pages.hpp"
 
 namespace whichjoin {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "encoding.hpp"
+#include "whichjoin/encoding.hpp"
 
 namespace whichjoin {
 

@@ -1,12 +1,12 @@
-#include "command.hpp"
+#include "whichjoin/command.hpp"
 
 #include <cerrno>
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "locale_charset.hpp"
-#include "target_name.hpp"
+#include "console/locale_charset.hpp"
+#include "io/target_name.hpp"
 
 namespace whichjoin {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "advice.hpp"
-#include "shell_quote.hpp"
-#include "source_reader.hpp"
+#include "io/source_reader.hpp"
+#include "whichjoin/advice.hpp"
+#include "whichjoin/shell_quote.hpp"
 
 namespace whichjoin {
 

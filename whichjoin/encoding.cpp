@@ -1,4 +1,4 @@
-#include "encoding.hpp"
+#include "whichjoin/encoding.hpp"
 
 #include <cctype>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <iconv.h>
 
-#include "code_pages.hpp"
-#include "locale_charset.hpp"
+#include "console/locale_charset.hpp"
+#include "whichjoin/code_pages.hpp"
 
 namespace whichjoin {
 namespace {

@@ -1,9 +1,9 @@
-#include "examine.hpp"
+#include "whichjoin/examine.hpp"
 
-#include "gap_rule.hpp"
-#include "indent_rule.hpp"
-#include "length_rule.hpp"
-#include "line_steps.hpp"
+#include "core/line_steps.hpp"
+#include "rules/gap_rule.hpp"
+#include "rules/indent_rule.hpp"
+#include "rules/length_rule.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -128,7 +128,7 @@ void survey_part(int fd, std::uint64_t begin, std::uint64_t end, bool ranged, jo
     scanner.set_observer(&part.census);
     part.words = std::make_unique<WordIndex>(letters);
     Surveyor surveyor(*part.survey, letters, part.words.get());
-    part.rules.gap[1].glue_next = part.rules.indent[1].glue_next = 1;
+    part.rules.gap[1].glue_next = part.rules.indent[1].glue_next = true;
     ScannedLine line;
     while (scanner.next(line)) {
         surveyor.line(line);
@@ -167,6 +167,7 @@ std::uint64_t next_line_start(int fd, std::uint64_t from, std::uint64_t size, jo
 
 } // namespace
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): being split into its steps
 std::string examine(const std::string& name, FileReport& r, const ExamineOptions& options) {
     r.name = name;
     Descriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
@@ -298,12 +299,12 @@ std::string examine(const std::string& name, FileReport& r, const ExamineOptions
         } else if (rule == Rule::Indent) {
             f = re.indent[glue ? 1 : 0];
         } else {
-            join::length_rule(re.last_line(), static_cast<std::uint16_t>(limit), f);
+            (void)join::LengthRule{static_cast<std::uint16_t>(limit)}(re.last_line(), f);
         }
-        glue = join::is_set(f.glue_next) || join::is_set(f.glue_this);
-        const bool removed = join::is_set(f.glue_next) && re.length > 0 && re.ends[3] == '-';
-        const bool short_removed = join::is_set(f.glue_next) && re.length > 0 && re.length <= 4 &&
-                                   re.ends[re.length - 1] == '-';
+        glue = f.glue_next || f.glue_this;
+        const bool removed = f.glue_next && re.length > 0 && re.ends[3] == '-';
+        const bool short_removed =
+            f.glue_next && re.length > 0 && re.length <= 4 && re.ends[re.length - 1] == '-';
         before = (re.length > 4 ? removed : short_removed) ? re.before : std::string();
     }
     auto run_part = [&](std::size_t k) {

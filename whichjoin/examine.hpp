@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "advice.hpp"
-#include "command.hpp"
-#include "encoding.hpp"
-#include "rule_run.hpp"
-#include "survey.hpp"
+#include "whichjoin/advice.hpp"
+#include "whichjoin/command.hpp"
+#include "whichjoin/encoding.hpp"
+#include "whichjoin/rule_run.hpp"
+#include "whichjoin/survey.hpp"
 
 namespace whichjoin {
 

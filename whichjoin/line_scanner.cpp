@@ -1,4 +1,4 @@
-#include "line_scanner.hpp"
+#include "whichjoin/line_scanner.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string>
 
-#include "buffer_sizes.hpp"
-#include "line.hpp"
-#include "line_ends.hpp"
-#include "read_cursor.hpp"
+#include "core/buffer_sizes.hpp"
+#include "core/line.hpp"
+#include "core/line_ends.hpp"
+#include "core/read_cursor.hpp"
 
 namespace whichjoin {
 

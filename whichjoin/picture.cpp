@@ -1,11 +1,11 @@
-#include "picture.hpp"
+#include "whichjoin/picture.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
-#include "text_layout.hpp"
+#include "whichjoin/text_layout.hpp"
 
 namespace whichjoin {
 namespace {

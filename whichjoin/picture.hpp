@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "survey.hpp"
+#include "whichjoin/survey.hpp"
 
 namespace whichjoin {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "examine.hpp"
-#include "picture.hpp"
+#include "whichjoin/examine.hpp"
+#include "whichjoin/picture.hpp"
 
 namespace whichjoin {
 

@@ -1,4 +1,4 @@
-#include "report.hpp"
+#include "whichjoin/report.hpp"
 
 #include <cstdio>
 

@@ -1,10 +1,10 @@
-#include "report.hpp"
+#include "whichjoin/report.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "locale_charset.hpp"
-#include "text_layout.hpp"
+#include "console/locale_charset.hpp"
+#include "whichjoin/text_layout.hpp"
 
 namespace whichjoin {
 namespace {

@@ -1,13 +1,13 @@
-#include "rule_run.hpp"
+#include "whichjoin/rule_run.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "gap_rule.hpp"
-#include "indent_rule.hpp"
-#include "length_rule.hpp"
-#include "line_steps.hpp"
+#include "core/line_steps.hpp"
+#include "rules/gap_rule.hpp"
+#include "rules/indent_rule.hpp"
+#include "rules/length_rule.hpp"
 
 namespace whichjoin {
 namespace {
@@ -73,7 +73,7 @@ RuleRun::RuleRun(Rule rule, int limit, const Letters& letters, const WordIndex* 
 void RuleRun::continue_after(std::uint64_t lines_before, bool glue, const std::string& before) {
     part_ = true;
     line_offset_ = lines_before;
-    flags_.glue_next = glue ? 1 : 0;
+    flags_.glue_next = glue;
     pending_ = glue && !before.empty();
     before_ = before;
     pending_line_ = lines_before;
@@ -163,7 +163,7 @@ void RuleRun::line(const ScannedLine& sl) {
         piece = join::indent_rule(sl.line, flags_);
         break;
     case Rule::Length:
-        piece = join::length_rule(sl.line, limit_, flags_);
+        piece = join::LengthRule{limit_}(sl.line, flags_);
         break;
     }
     ++edges_.lines;
@@ -179,7 +179,7 @@ void RuleRun::line(const ScannedLine& sl) {
     }
     // The rule removed a hyphen: its text stops one byte short of the line.
     const bool removed =
-        !sl.line.empty() && sl.line.back() == '-' && join::is_set(flags_.glue_next) &&
+        !sl.line.empty() && sl.line.back() == '-' && flags_.glue_next &&
         piece.text.data() + piece.text.size() == sl.line.data() + sl.line.size() - 1;
     if (removed) {
         ++joins_.joins;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "advice.hpp"
-#include "join_flags.hpp"
-#include "line_scanner.hpp"
-#include "word_index.hpp"
+#include "core/join_flags.hpp"
+#include "whichjoin/advice.hpp"
+#include "whichjoin/line_scanner.hpp"
+#include "whichjoin/word_index.hpp"
 
 namespace whichjoin {
 

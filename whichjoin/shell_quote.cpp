@@ -1,12 +1,12 @@
-#include "shell_quote.hpp"
+#include "whichjoin/shell_quote.hpp"
 
 #include <cctype>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
 
-#include "code_pages.hpp"
-#include "locale_charset.hpp"
+#include "console/locale_charset.hpp"
+#include "whichjoin/code_pages.hpp"
 
 namespace whichjoin {
 namespace {

@@ -1,9 +1,9 @@
-#include "survey.hpp"
+#include "whichjoin/survey.hpp"
 
 #include <algorithm>
 #include <new>
 
-#include "line_steps.hpp"
+#include "core/line_steps.hpp"
 
 namespace whichjoin {
 namespace {

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "encoding.hpp"
-#include "line_scanner.hpp"
-#include "word_index.hpp"
+#include "whichjoin/encoding.hpp"
+#include "whichjoin/line_scanner.hpp"
+#include "whichjoin/word_index.hpp"
 
 namespace whichjoin {
 

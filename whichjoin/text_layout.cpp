@@ -1,4 +1,4 @@
-#include "text_layout.hpp"
+#include "whichjoin/text_layout.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "word_index.hpp"
+#include "whichjoin/word_index.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -116,6 +116,7 @@ bool WordIndex::has_hyphenated(std::string_view word) const {
     return hyphenated_.contains(hasher_.lower(word));
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): one scan of a line's words
 void WordIndex::add_line(std::string_view text, bool skip_first, bool skip_last) {
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "encoding.hpp"
-#include "word_set.hpp"
+#include "whichjoin/encoding.hpp"
+#include "whichjoin/word_set.hpp"
 
 namespace whichjoin {
 

@@ -1,4 +1,4 @@
-#include "word_set.hpp"
+#include "whichjoin/word_set.hpp"
 
 #include <cstring>
 #include <new>

@@ -9,8 +9,8 @@
 #include <regex>
 #include <string>
 
-#include "limit_answer.hpp"
-#include "screen_number.hpp"
+#include "answer/limit_answer.hpp"
+#include "answer/screen_number.hpp"
 
 namespace {
 

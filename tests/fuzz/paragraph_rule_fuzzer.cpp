@@ -15,15 +15,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "reference_lines.hpp"
-#include "source_reader.hpp"
+#include "io/source_reader.hpp"
+#include "tests/fuzz/reference_lines.hpp"
 
 #if defined(FUZZ_LENGTH_RULE)
-#include "length_rule.hpp"
+#include "rules/length_rule.hpp"
 #elif defined(FUZZ_GAP_RULE)
-#include "gap_rule.hpp"
+#include "rules/gap_rule.hpp"
 #else
-#include "indent_rule.hpp"
+#include "rules/indent_rule.hpp"
 #endif
 
 namespace {
@@ -73,7 +73,7 @@ void check_length_rule(const std::vector<std::string>& lines, std::uint16_t limi
     join::JoinFlags flags;
     bool glue = false; // the line before ended its paragraph or lost a hyphen
     for (const auto& line : lines) {
-        const auto piece = join::length_rule(line, limit, flags);
+        const auto piece = join::LengthRule{limit}(line, flags);
         const std::string t = leading_trimmed(line);
         const bool gone = hyphen_goes(t);
         CHECK(std::string(piece.text) == (gone ? without_last(t) : t));

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "source_reader.hpp"
+#include "io/source_reader.hpp"
 
 namespace fuzzing {
 

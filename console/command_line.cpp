@@ -1,0 +1,67 @@
+#include "console/command_line.hpp"
+
+#include <cstring>
+#include <string_view>
+#include <unistd.h>
+
+#include "core/version.hpp"
+#include "io/descriptor_io.hpp"
+
+namespace join {
+
+std::string argument_one(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] != nullptr && argv[i][0] != '\0') return argv[i];
+    return {};
+}
+
+std::string usage_text(const ToolInfo& tool) {
+    const std::string name = tool.name;
+    std::string t = "Usage: " + name + " [FILE]\n\n";
+    t += "Joins the hard-wrapped lines of a CP866 text file into one line per paragraph";
+    t += tool.text_screen() ? ",\non a full text screen with a running line count.\n" : ".\n";
+    t += std::string(tool.rule_text) + "\n\n";
+    t += "FILE    the source; the result goes to FILE with its last character\n"
+         "        replaced by '~' (BOOK.TXT gives BOOK.TX~).\n\n";
+    if (tool.asks_limit()) {
+        t += "The tool first asks for the length limit (\"72\", or hex as \"$48\"";
+        t += tool.text_screen() ? ").\n" : ", \"0x48\").\n";
+    }
+    t += "Without FILE it asks for the name; an empty name reads standard input\n"
+         "and writes the file '~'.\n";
+    if (tool.text_screen() && tool.asks_limit())
+        t += "Without a terminal the answers are read from standard input:\n"
+             "  echo 60 | setsid " +
+             name + " BOOK.TXT\n";
+    else if (tool.text_screen())
+        t += "It runs without a terminal too:  setsid " + name + " BOOK.TXT\n";
+    else if (tool.asks_limit())
+        t += "Answers can be piped in:  echo 60 | " + name + " BOOK.TXT\n";
+    t += "\nExit status: 0 after a complete run, ";
+    t += tool.text_screen() ? "the failure number after a failure\n(2 no such file, 5 access "
+                              "denied, 101 disk full ...), 255 after Ctrl-C.\n"
+                            : "1 after a failure.\n";
+    t += "\nSee man " + name + " for the whole story.\n";
+    return t;
+}
+
+bool answer_info_request(const std::string& arg1, const ToolInfo& tool) {
+    std::string text;
+    if (arg1 == "--help") {
+        text = usage_text(tool);
+    } else if (arg1 == "--version") {
+        text = std::string(tool.name) + " " + kVersion + "\n";
+    } else {
+        return false;
+    }
+    if (const int e = write_all(1, text.data(), text.size())) {
+        // As the common tools do: a text that did not arrive is a failure.
+        const std::string message =
+            std::string(tool.name) + ": write error: " + std::strerror(e) + "\n";
+        (void)write_all(2, message.data(), message.size());
+        _exit(1);
+    }
+    return true;
+}
+
+} // namespace join

@@ -1,0 +1,77 @@
+// How the tools are called: argument 1, and the commands that the manual
+// pages and --help show, run as they stand.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/built_tools.hpp"
+#include "tests/support/tool_runs.hpp"
+
+using namespace testing_support;
+
+namespace {
+
+// The line of `text` that holds "setsid", from its command on.
+std::string no_terminal_command(const std::string& text) {
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        auto at = line.find("setsid ");
+        if (at == std::string::npos || line.find("(1)") != std::string::npos) continue;
+        if (const auto echo = line.find("echo "); echo != std::string::npos && echo < at) at = echo;
+        std::string command = line.substr(at);
+        while (!command.empty() && (command.back() == '"' || command.back() == ' '))
+            command.pop_back();
+        return command;
+    }
+    return "";
+}
+
+std::string directory_of(const std::string& path) {
+    return path.substr(0, path.find_last_of('/'));
+}
+
+} // namespace
+
+TEST(ArgumentOne, AnEmptyArgumentDoesNotCount) {
+    for (const auto& tool : all_tools()) {
+        TempDir dir;
+        write_file(dir.file("BOOK.TXT"), "one\r\ntwo\r\n");
+        const auto r = run_tool_in(tool, dir.path(), {"", "BOOK.TXT", "ignored.txt"});
+        EXPECT_EQ(r.status, 0) << tool.name;
+        EXPECT_TRUE(file_exists(dir.file("BOOK.TX~"))) << tool.name;
+        EXPECT_FALSE(file_exists(dir.file("~"))) << tool.name;
+    }
+}
+
+TEST(NoTerminalExamples, EachScreenToolShowsItsOwnCommandAndItWorks) {
+    const std::string path = directory_of(kLenjoinScreenTool.path) + ":" +
+                             directory_of(kIndjoinScreenTool.path) + ":" +
+                             directory_of(kGapjoinScreenTool.path) + ":/usr/bin:/bin";
+    for (const auto& tool : {kLenjoinScreenTool, kIndjoinScreenTool, kGapjoinScreenTool}) {
+        const std::string page =
+            read_file(std::string(built_tools::manual_pages) + "/" + tool.name + ".1");
+        TempDir help_dir, reference;
+        const std::string help = run_tool_in(tool, help_dir.path(), {"--help"}).output;
+        const std::string src = "  one\r\ntwo\r\nthree.\r\n\r\n  four\r\n";
+        write_file(reference.file("BOOK.TXT"), src);
+        ASSERT_EQ(run_tool_in(tool, reference.path(), {"BOOK.TXT"}).status, 0);
+        for (const auto& [where, command] : {std::pair{"manual page", no_terminal_command(page)},
+                                             std::pair{"--help", no_terminal_command(help)}}) {
+            const std::string what = tool.name + " " + where + ": " + command;
+            EXPECT_NE(command.find("setsid " + tool.name + " BOOK.TXT"), std::string::npos) << what;
+            // Only a tool that asks for the limit has an answer to pipe in.
+            EXPECT_EQ(command.find("echo") != std::string::npos, tool.asks_limit) << what;
+
+            TempDir ours;
+            write_file(ours.file("BOOK.TXT"), src);
+            RunOptions options;
+            options.cwd = ours.path();
+            options.env = {"PATH=" + path};
+            EXPECT_EQ(run_process({"/bin/sh", "-c", command}, options).status, 0) << what;
+            EXPECT_EQ(read_file(ours.file("BOOK.TX~")), read_file(reference.file("BOOK.TX~")))
+                << what;
+        }
+    }
+}

@@ -1,0 +1,78 @@
+// Which hyphen joins whichjoin calls doubtful: a word whose hyphenated form
+// stands inside a line elsewhere, a particle written with a hyphen, and not
+// a plain word split at its syllables.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/run_process.hpp"
+#include "whichjoin/examine.hpp"
+
+using namespace testing_support;
+
+namespace {
+
+// Lines in UTF-8; the test writes them in the encoding under test.
+const char* const kLines[] = {
+    "Кто-то пришёл сегодня утром, во-первых, рано, и ушёл.", // 1
+    "",                                                      // 2
+    "Вчера опять кто-",                                      // 3: the form stands in line 1
+    "то стучал в окно, и какой-",                            // 4: a particle
+    "нибудь сосед это слышал. Большая стол-",                // 5: a plain word
+    "ица стоит на площади, а во-",                           // 6: the joined form stands too
+    "первых она красива. Мы кое-",                           // 7: a particle before the hyphen
+    "как дошли. Вопервых, писали тогда и так.",              // 8
+};
+
+std::string text_in(whichjoin::Encoding e) {
+    std::string t;
+    for (const char* l : kLines)
+        t += whichjoin::from_utf8(l, e) + "\r\n";
+    return t;
+}
+
+} // namespace
+
+TEST(WhichjoinJoins, DoubtfulAndPlainJoins) {
+    for (const auto e : {whichjoin::Encoding::Cp866, whichjoin::Encoding::Utf8,
+                         whichjoin::Encoding::Windows1251, whichjoin::Encoding::Koi8r}) {
+        SCOPED_TRACE(whichjoin::encoding_name(e));
+        TempDir dir;
+        write_file(dir.file("t.txt"), text_in(e));
+        whichjoin::FileReport r;
+        ASSERT_EQ(whichjoin::examine(dir.file("t.txt"), r), "");
+        ASSERT_EQ(r.encoding, e);
+        EXPECT_EQ(r.joins.joins, 5u);
+        ASSERT_EQ(r.joins.doubtful, 3u);
+        ASSERT_EQ(r.joins.listed.size(), 3u);
+        const struct {
+            std::uint64_t line;
+            const char *before, *after, *joined;
+            whichjoin::JoinDoubt reason;
+        } expected[] = {
+            {3, "кто", "то", "ктото", whichjoin::JoinDoubt::HyphenatedElsewhere},
+            {4, "какой", "нибудь", "какойнибудь", whichjoin::JoinDoubt::Particle},
+            {7, "кое", "как", "коекак", whichjoin::JoinDoubt::Particle},
+        };
+        for (std::size_t i = 0; i < 3; ++i) {
+            const whichjoin::DoubtfulJoin& j = r.joins.listed[i];
+            EXPECT_EQ(j.line, expected[i].line);
+            EXPECT_EQ(whichjoin::to_utf8(j.before, e), expected[i].before);
+            EXPECT_EQ(whichjoin::to_utf8(j.after, e), expected[i].after);
+            EXPECT_EQ(whichjoin::to_utf8(j.joined, e), expected[i].joined);
+            EXPECT_EQ(j.reason, expected[i].reason);
+        }
+    }
+}
+
+TEST(WhichjoinJoins, CaseDoesNotHideTheHyphenatedForm) {
+    TempDir dir;
+    const std::string t = whichjoin::from_utf8("КТО-ТО был здесь утром, говорят.\r\n\r\n"
+                                               "Говорят, что Кто-\r\nто был здесь.\r\n",
+                                               whichjoin::Encoding::Cp866);
+    write_file(dir.file("t.txt"), t);
+    whichjoin::FileReport r;
+    ASSERT_EQ(whichjoin::examine(dir.file("t.txt"), r), "");
+    ASSERT_EQ(r.joins.listed.size(), 1u);
+    EXPECT_EQ(r.joins.listed[0].reason, whichjoin::JoinDoubt::HyphenatedElsewhere);
+    EXPECT_EQ(r.joins.listed[0].line, 3u);
+}
