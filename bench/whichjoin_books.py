@@ -274,7 +274,8 @@ def score_book(args):
     return {"book": name, "style": meta["style"], "width": meta["width"], "ends": meta["ends"],
             "hyphens": meta["hyphens"], "advised": shown, "advised_score": advised,
             "best": best, "best_score": scores[best], "recipe": recipe,
-            "recipe_score": scores["lenjoin %d" % recipe], "confidence": advice["confidence"]}
+            "recipe_score": scores["lenjoin %d" % recipe], "confidence": advice["confidence"],
+            "expected": advice["share"], "scores": scores}
 
 
 def score(bookdir, bindir):
@@ -282,6 +283,8 @@ def score(bookdir, bindir):
     jobs = int(os.environ.get("JOBS", "6"))
     with concurrent.futures.ProcessPoolExecutor(jobs) as pool:
         rows = list(pool.map(score_book, [(n, bookdir, bindir) for n in names]))
+    with open(os.path.join(bookdir, "rows.json"), "w") as f:
+        json.dump(rows, f)
     head = "%-7s %-11s %3s %-4s %-5s | %-20s %6s | %-20s %6s | %-6s %6s | %5s"
     print(head % ("book", "style", "w", "ends", "hyph", "advised", "score", "best", "score",
                   "recipe", "score", "gap"))
