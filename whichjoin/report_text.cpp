@@ -64,7 +64,7 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
     const Layout w{static_cast<std::size_t>(std::max(style.picture.width, 1)),
                    join::charset_is_utf8(style.charset)};
     const std::string shown_name = shell_quote(r.name, Shown::Locale);
-    std::string o = wrap_text("", shown_name, 0, w);
+    std::string o = wrap_hanging("", shown_name, 0, w);
     o +=
         field("size", plural(r.size, "byte", "bytes") + ", " + plural(s.lines, "line", "lines"), w);
     std::string ends = line_end_name(r.line_ends);
@@ -134,14 +134,12 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
                w);
     // FILE:LINE: as compilers write it, for editors and grep.
     for (const DoubtfulJoin& j : r.joins.listed)
-        o += wrap_text("",
-                       shown_name + ":" + std::to_string(j.line) + ": " + local(j.before) + "- " +
-                           local(j.after) + " -> " + local(j.joined) + " (" +
-                           reason_text(j.reason) + ")",
-                       4, w);
+        o += wrap_hanging(shown_name + ":" + std::to_string(j.line) + ":",
+                          local(j.before) + "- " + local(j.after) + " -> " + local(j.joined) +
+                              " (" + reason_text(j.reason) + ")",
+                          4, w);
     if (r.joins.doubtful > r.joins.listed.size())
-        o += wrap_text("", "and " + grouped(r.joins.doubtful - r.joins.listed.size()) + " more", 0,
-                       w);
+        o += wrap_hanging("and", grouped(r.joins.doubtful - r.joins.listed.size()) + " more", 4, w);
     return o;
 }
 

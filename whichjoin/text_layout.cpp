@@ -19,6 +19,9 @@ std::size_t char_length(std::string_view s, std::size_t at, bool utf8) {
     return n;
 }
 
+std::string wrap_lines(std::string out, std::string_view text, std::size_t indent,
+                       const Layout& layout);
+
 std::string padded(std::string_view head, std::size_t indent) {
     std::string out(head);
     if (out.size() < indent) out.append(indent - out.size(), ' ');
@@ -76,12 +79,24 @@ std::size_t columns(std::string_view s, bool utf8) {
         std::count_if(s.begin(), s.end(), [](char c) { return !continuation(c); }));
 }
 
+std::string wrap_hanging(std::string_view head, std::string_view text, std::size_t indent,
+                         const Layout& layout) {
+    return wrap_lines(std::string(head), text, indent, layout);
+}
+
 std::string wrap_text(std::string_view head, std::string_view text, std::size_t indent,
                       const Layout& layout) {
+    return wrap_lines(padded(head, indent), text, indent, layout);
+}
+
+namespace {
+
+std::string wrap_lines(std::string out, std::string_view text, std::size_t indent,
+                       const Layout& layout) {
     const std::size_t width = std::max(layout.width, indent + 8);
-    std::string out = padded(head, indent);
     std::size_t col = columns(out, layout.utf8);
-    bool empty = true;
+    // A head wider than the indent is a word of the first line.
+    bool empty = col <= indent;
     std::size_t at = 0;
     while (at <= text.size()) {
         std::size_t end = text.find(' ', at);
@@ -119,6 +134,8 @@ std::string wrap_text(std::string_view head, std::string_view text, std::size_t 
     }
     return out + "\n";
 }
+
+} // namespace
 
 std::string wrap_command(std::string_view head, std::string_view command, std::size_t indent,
                          const Layout& layout) {

@@ -24,6 +24,12 @@ std::size_t columns(std::string_view s, bool utf8);
 std::string wrap_text(std::string_view head, std::string_view text, std::size_t indent,
                       const Layout& layout);
 
+// `head` from the first column, never broken, then `text` wrapped; the
+// lines after the first start with `indent` blanks (FILE:LINE: lines, which
+// editors and grep read from the start of the line).
+std::string wrap_hanging(std::string_view head, std::string_view text, std::size_t indent,
+                         const Layout& layout);
+
 // The same for a shell command: it is broken at blanks outside quotes, with
 // " \" ending each broken line, the rest indented two columns further. A word
 // wider than the room is broken inside, closing and reopening its quotes
