@@ -28,7 +28,10 @@ class Descriptor {
 
 class CensusObserver final : public BlockObserver {
   public:
-    void block(const char* bytes, std::size_t size) override { census.add(bytes, size); }
+    bool block(const char* bytes, std::size_t size) override {
+        census.add(bytes, size);
+        return census.first_nul() < 0;
+    }
     ByteCensus census;
 };
 
@@ -62,7 +65,8 @@ std::string sniff_file(int fd, Sniff& s) {
     c.add(first.get(), static_cast<std::size_t>(n));
     const auto& counts = c.counts();
     if (counts['\n'] == 0 && counts['\r'] > 0) s.ends = join::LineEnds::Screen;
-    s.encoding = guess_encoding(c);
+    // Plain ASCII so far: read as the tools' own CP866 until more is known.
+    s.encoding = letters_encoding(guess_encoding(c));
     s.binary = looks_binary(c);
     return s.binary ? kNotText : "";
 }
@@ -128,6 +132,7 @@ std::string examine(const std::string& name, FileReport& r) {
         if (!failed.empty()) return failed;
     }
     r.analysed_as = sn.ends;
+    r.regular = regular;
     // The letters of the first block's encoding sort the words and capitals
     // of the pass; the whole text's census names the encoding shown.
     const Letters letters(sn.encoding);
@@ -136,13 +141,15 @@ std::string examine(const std::string& name, FileReport& r) {
     CensusObserver census;
     const int error = read_text(fd.get(), sn.ends, pass, census, r.ctrl_z);
     if (error != 0) return std::strerror(error);
+    // A NUL anywhere: the reading stopped at the block that holds it.
+    if (census.census.first_nul() >= 0) return kNotText;
     if (!regular) {
         // A pipe shows its bytes only now.
         if (census.census.total() == 0) return "the input is empty: there is nothing to join";
         if (looks_binary(census.census)) return kNotText;
     }
     describe_bytes(census.census, regular ? static_cast<std::uint64_t>(st.st_size) : 0, r);
-    advise(pass, r.encoding == sn.encoding ? &words : nullptr, letters, r);
+    advise(pass, letters_encoding(r.encoding) == sn.encoding ? &words : nullptr, letters, r);
     return "";
 }
 

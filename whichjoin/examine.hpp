@@ -23,6 +23,7 @@ struct ParagraphStats {
 
 struct FileReport {
     std::string name;
+    bool regular = false; // a regular file (not a pipe, a FIFO or a device)
     std::uint64_t size = 0;
     LineEndKind line_ends = LineEndKind::None;
     std::uint64_t crlf = 0, lone_lf = 0, lone_cr = 0;

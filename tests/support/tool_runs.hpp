@@ -3,6 +3,7 @@
 // own: the screen tools in a session of their own, so with no terminal.
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,30 @@ struct Tool {
     bool asks_limit; // reads a ParagraphLimit answer first
 };
 
-inline const Tool kLenjoinTool{built_tools::lenjoin, "lenjoin", false, true};
-inline const Tool kGapjoinTool{built_tools::gapjoin, "gapjoin", false, false};
-inline const Tool kLenjoinScreenTool{built_tools::lenjoin_screen, "lenjoin-screen", true, true};
-inline const Tool kIndjoinScreenTool{built_tools::indjoin_screen, "indjoin-screen", true, false};
-inline const Tool kGapjoinScreenTool{built_tools::gapjoin_screen, "gapjoin-screen", true, false};
+// A joining tool as built: the screen tools are named "-screen", and only
+// the Length rule's tools ask for the limit.
+inline Tool built_tool(const std::string& name) {
+    for (const auto& program : built_tools::programs)
+        if (name == program.name)
+            return {program.path, name, name.ends_with("-screen"), name.starts_with("lenjoin")};
+    throw std::invalid_argument("no such program: " + name);
+}
 
+inline const Tool kLenjoinTool = built_tool("lenjoin");
+inline const Tool kGapjoinTool = built_tool("gapjoin");
+inline const Tool kLenjoinScreenTool = built_tool("lenjoin-screen");
+inline const Tool kIndjoinScreenTool = built_tool("indjoin-screen");
+inline const Tool kGapjoinScreenTool = built_tool("gapjoin-screen");
+
+// The five joining tools: every program but the advisor.
 inline const std::vector<Tool>& all_tools() {
-    static const std::vector<Tool> tools = {kLenjoinTool, kGapjoinTool, kLenjoinScreenTool,
-                                            kIndjoinScreenTool, kGapjoinScreenTool};
+    static const std::vector<Tool> tools = [] {
+        std::vector<Tool> joiners;
+        for (const auto& program : built_tools::programs)
+            if (std::string(program.name) != "whichjoin")
+                joiners.push_back(built_tool(program.name));
+        return joiners;
+    }();
     return tools;
 }
 

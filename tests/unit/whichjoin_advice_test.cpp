@@ -40,7 +40,8 @@ const Case kCases[] = {
     {"empty lines, CR", Style::EmptyLines, Ends::Cr, "gapjoin-screen", "gapjoin-screen {F}"},
     {"indented, CR LF", Style::Indented, Ends::CrLf, "indjoin-screen", "indjoin-screen {F}"},
     {"indented, LF", Style::Indented, Ends::Lf, "indjoin-screen",
-     "LC_ALL=C sed 's/\\r*$/\\r/' {F} > {D}/book-CRLF.txt && indjoin-screen {D}/book-CRLF.txt"},
+     "(set -C && LC_ALL=C sed 's/\\r*$/\\r/' {F} > {D}/book-CRLF.txt) && indjoin-screen "
+     "{D}/book-CRLF.txt"},
     {"indented, CR", Style::Indented, Ends::Cr, "indjoin-screen", "indjoin-screen {F}"},
     {"both, CR LF", Style::Both, Ends::CrLf, "gapjoin", "gapjoin {F}"},
     {"both, LF", Style::Both, Ends::Lf, "gapjoin", "gapjoin {F}"},
