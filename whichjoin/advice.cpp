@@ -20,12 +20,23 @@ constexpr double kFewBoundaries = 30;
 // Both rules expected to keep this share whole: either choice does well.
 constexpr double kBothGood = 0.95;
 
-Choice make(Rule rule, int limit, const CandidateResult& r, double paragraphs) {
+// The share that the benchmarks measure for a raw expected share (see
+// ModelParameters::share_base).
+double measured_share(double raw, const PassResult& p, const ModelParameters& m) {
+    const double s = m.share_base + m.share_scale * raw + m.share_empty * p.empty +
+                     m.share_indented * p.indented + m.share_short * p.short_lines +
+                     m.share_sentence * p.sentence;
+    return std::clamp(s, 0.0, 1.0);
+}
+
+Choice make(Rule rule, int limit, const CandidateResult& r, double paragraphs,
+            const PassResult& p) {
     Choice c;
     c.rule = rule;
     c.limit = limit;
     c.whole = r.whole;
-    c.share = paragraphs > 0 ? std::clamp(r.whole / paragraphs, 0.0, 1.0) : 1.0;
+    const double raw = paragraphs > 0 ? std::clamp(r.whole / paragraphs, 0.0, 1.0) : 1.0;
+    c.share = measured_share(raw, p, kModel);
     c.result = r;
     return c;
 }
@@ -72,7 +83,7 @@ void pick_runner_up(const PassResult& p, Estimate& e) {
     }
     if (other >= 0)
         others.push_back(
-            make(Rule::Length, other, p.limits[static_cast<std::size_t>(other)], e.paragraphs));
+            make(Rule::Length, other, p.limits[static_cast<std::size_t>(other)], e.paragraphs, p));
     std::erase_if(others, [&](const Choice& c) {
         return degenerate(c, e) || c.whole < kRunnerUpWorth * e.best.whole;
     });
@@ -93,9 +104,10 @@ Estimate estimate(const PassResult& p, const ModelParameters& m) {
     const double top =
         std::max({p.gap.whole, p.indent.whole, p.limits[static_cast<std::size_t>(limit)].whole});
     e.paragraphs = std::max(p.reading.whole, top);
-    e.gap = make(Rule::Gap, -1, p.gap, e.paragraphs);
-    e.indent = make(Rule::Indent, -1, p.indent, e.paragraphs);
-    e.length = make(Rule::Length, limit, p.limits[static_cast<std::size_t>(limit)], e.paragraphs);
+    e.gap = make(Rule::Gap, -1, p.gap, e.paragraphs, p);
+    e.indent = make(Rule::Indent, -1, p.indent, e.paragraphs, p);
+    e.length =
+        make(Rule::Length, limit, p.limits[static_cast<std::size_t>(limit)], e.paragraphs, p);
     e.joined = p.text_bytes > 0 && p.long_line_bytes * 2 > p.text_bytes;
 
     // The best, then the preferred rule among those within the tie of it.
@@ -111,7 +123,7 @@ Estimate estimate(const PassResult& p, const ModelParameters& m) {
         if (c->rule != e.best.rule) other = std::max(other, c->whole);
     e.margin = e.paragraphs > 0 ? (e.best.whole - other) / e.paragraphs : 0;
     // Two rules that both keep nearly every paragraph leave no doubt either.
-    if (e.best.share >= kBothGood && other >= kBothGood * e.paragraphs) e.margin = 1;
+    if (e.best.whole >= kBothGood * e.paragraphs && other >= kBothGood * e.paragraphs) e.margin = 1;
     pick_runner_up(p, e);
     return e;
 }

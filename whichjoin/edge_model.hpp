@@ -78,7 +78,7 @@ struct ModelParameters {
     // it has two lines or more, or ends like a sentence; a lone line ending
     // otherwise is mostly a heading, a link or a list entry, which the share
     // of kept paragraphs does not count. Fitted with the weights.
-    double heading_weight = 0.25;
+    double heading_weight = 0.15;
     // Candidates whose expected kept paragraphs differ by less than this
     // share of the text's paragraphs are a tie: then the Gap rule is
     // preferred (any line end works), then the Indent rule, then the Length rule.
@@ -91,6 +91,18 @@ struct ModelParameters {
     // It is worked out again after every this many lines (after every line
     // of the first ones), which keeps the pass cheap.
     std::uint32_t width_every = 64;
+    // The expected share that the paragraphs' chances give runs high on
+    // real documents (their lists, tables and headings hold true
+    // paragraphs that no rule keeps whole, which the edges alone do not
+    // show). So it is mapped to the share the benchmarks measure by a
+    // straight line in it and in the text's shape, fitted by least squares
+    // on both benchmarks (bench/whichjoin-fit).
+    double share_base = 0.176;
+    double share_scale = 0.74;
+    double share_empty = 0.569;     // per share of empty lines among all lines
+    double share_indented = -0.155; // per share of indented lines among text lines
+    double share_short = -0.054;    // per share of text lines under 0.6 of the wrap width
+    double share_sentence = -0.009; // per share of text lines ending a sentence
 };
 
 inline constexpr ModelParameters kModel{};

@@ -205,6 +205,19 @@ PassResult TextPass::finish() const {
         r.limits[l] = limits_.finish(l, prose);
     r.long_line_bytes = long_bytes_;
     r.text_bytes = text_bytes_;
+    const Survey& s = survey_;
+    const std::uint64_t text = s.lines - s.empty - s.blank_only;
+    if (s.lines) r.empty = static_cast<double>(s.empty) / static_cast<double>(s.lines);
+    if (text) {
+        const auto short_below = static_cast<std::size_t>(0.6 * r.wrap_width);
+        std::uint64_t short_lines = 0;
+        for (std::size_t n = 1; n < short_below && n < s.trimmed.size(); ++n)
+            short_lines += s.trimmed[n];
+        const auto t = static_cast<double>(text);
+        r.indented = static_cast<double>(s.indented) / t;
+        r.short_lines = static_cast<double>(short_lines) / t;
+        r.sentence = static_cast<double>(s.sentence_end) / t;
+    }
     return r;
 }
 

@@ -33,6 +33,10 @@ struct PassResult {
     std::array<CandidateResult, kLimits> limits{};
     std::uint64_t long_line_bytes = 0; // of text lines longer than any limit tried
     std::uint64_t text_bytes = 0;
+    // The shape of the text, as shares: empty lines among all lines;
+    // indented lines, lines under 0.6 of the wrap width and lines ending a
+    // sentence among the text lines.
+    double empty = 0, indented = 0, short_lines = 0, sentence = 0;
 };
 
 // Where the Length rule's decisions at one boundary split the limits, from

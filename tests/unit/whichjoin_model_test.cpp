@@ -146,7 +146,7 @@ TEST(WhichjoinModel, StrictChoiceAmongNearTies) {
         if (c.rule == Rule::Length) {
             EXPECT_EQ(e.best.limit, 44);
         }
-        EXPECT_NEAR(e.best.share, std::max({c.gap, c.indent, c.length}) / 100, 0.011);
+        EXPECT_NEAR(e.best.whole, std::max({c.gap, c.indent, c.length}), 1.01);
     }
 }
 
