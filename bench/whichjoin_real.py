@@ -36,8 +36,9 @@ VARIANTS = [
 GIMP_CHAPTERS = 24   # chapters of the GIMP help, each in three variants
 MAN_PAGES = 20       # Russian manual pages of section 7, each at two widths
 MAN_WIDTHS = [(66, "LF"), (78, "CRLF"), (72, "LF"), (60, "CRLF")]
-FLOOR = [("gimp", "gimp-tools-paint.html", 0), ("gimp", "gimp-concepts-layer-modes.html", 2),
-         ("man", "man7/epoll.7.gz", 0), ("man", "man7/hier.7.gz", 1)]
+# The books of the accuracy floor test (scripts/test): corpus, chapter, variant.
+FLOOR = [("gimp", "gimp-image-text-management.html", 6), ("gimp", "plug-in-gflare.html", 1),
+         ("man", "man7/hier.7.gz", 0), ("man", "man7/sched.7.gz", 1)]
 
 
 class Paragraphs(html.parser.HTMLParser):

@@ -36,6 +36,7 @@ Choice make(Rule rule, int limit, const CandidateResult& r, double paragraphs,
     c.limit = limit;
     c.whole = r.whole;
     const double raw = paragraphs > 0 ? std::clamp(r.whole / paragraphs, 0.0, 1.0) : 1.0;
+    c.raw_share = raw;
     c.share = measured_share(raw, p, kModel);
     c.result = r;
     return c;

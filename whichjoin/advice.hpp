@@ -17,6 +17,7 @@ struct Choice {
     int limit = -1;         // for the Length rule
     double whole = 0;       // expected true paragraphs kept whole
     double share = 0;       // expected share of the text's paragraphs kept whole
+    double raw_share = 0;   // the same before it is mapped to what the benchmarks measure
     CandidateResult result; // the paragraphs it writes
 };
 

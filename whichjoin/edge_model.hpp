@@ -6,7 +6,7 @@
 // leaves no such room), a change of indentation, and the style of the text
 // read so far (whether it separates its paragraphs by empty lines or by
 // indentation). The chance is a logistic function of these signals whose
-// weights (edge_weights.cpp) are fitted by bench/whichjoin-fit on the real
+// weights (edge_weights.cpp) are fitted by bench/whichjoin_fit.py on the real
 // and the synthetic books of bench/.
 
 #include <cstddef>
@@ -96,7 +96,7 @@ struct ModelParameters {
     // paragraphs that no rule keeps whole, which the edges alone do not
     // show). So it is mapped to the share the benchmarks measure by a
     // straight line in it and in the text's shape, fitted by least squares
-    // on both benchmarks (bench/whichjoin-fit).
+    // on both benchmarks (bench/whichjoin_fit.py).
     double share_base = 0.176;
     double share_scale = 0.74;
     double share_empty = 0.569;     // per share of empty lines among all lines

@@ -1,4 +1,4 @@
-// Written by bench/whichjoin-fit: a logistic regression of "a paragraph edge
+// Written by bench/whichjoin_fit.py: a logistic regression of "a paragraph edge
 // stands here" on the signals of edge_model.hpp, over the boundaries of the
 // real and the synthetic books of bench/ whose truth is known. Do not edit.
 #include "whichjoin/edge_model.hpp"

@@ -110,6 +110,7 @@ std::string json_report(const FileReport& r) {
     o += std::string(",\"joined\":") + (e.joined ? "true" : "false");
     o += ",\"margin\":" + number(e.margin);
     o += ",\"confidence\":" + quoted(confidence(e)) + ",\"share\":" + number(e.best.share);
+    o += ",\"raw_share\":" + number(e.best.raw_share);
     o += ",\"rule_shares\":{\"gap\":" + number(e.gap.share) +
          ",\"indent\":" + number(e.indent.share) + ",\"length\":" + number(e.length.share) + "}";
     if (r.second_pass) {
