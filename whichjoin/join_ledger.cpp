@@ -7,6 +7,14 @@ namespace {
 
 constexpr std::size_t kLongestHalf = 64;
 
+std::uint64_t halves_hash(std::string_view before, std::string_view after) {
+    std::uint64_t h = 0xcbf29ce484222325ull ^ before.size();
+    for (const std::string_view part : {before, after})
+        for (const char c : part)
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    return h;
+}
+
 } // namespace
 
 void JoinLedger::add(std::string_view before, std::string_view after, std::uint64_t line,
@@ -46,13 +54,17 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
         return std::string_view(halves_).substr(j->at, std::size_t{j->size_before} + j->size_after);
     };
     auto before_of = [&](const Join* j) { return halves(j).substr(0, j->size_before); };
-    std::stable_sort(mine.begin(), mine.end(), [&](const Join* a, const Join* b) {
-        return std::pair(before_of(a), halves(a)) < std::pair(before_of(b), halves(b));
+    // By hash, then halves, then line: equal joins stand together, the first first.
+    std::sort(mine.begin(), mine.end(), [&](const Join* a, const Join* b) {
+        if (a->hash != b->hash) return a->hash < b->hash;
+        if (a->size_before != b->size_before) return a->size_before < b->size_before;
+        const int c = halves(a).compare(halves(b));
+        return c != 0 ? c < 0 : a->line < b->line;
     });
     for (std::size_t i = 0; i < mine.size();) {
         std::size_t k = i + 1;
-        while (k < mine.size() && before_of(mine[k]) == before_of(mine[i]) &&
-               halves(mine[k]) == halves(mine[i]))
+        while (k < mine.size() && mine[k]->hash == mine[i]->hash &&
+               mine[k]->size_before == mine[i]->size_before && halves(mine[k]) == halves(mine[i]))
             ++k;
         const std::string before(before_of(mine[i]));
         const std::string after(halves(mine[i]).substr(before.size()));

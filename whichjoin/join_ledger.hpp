@@ -52,6 +52,7 @@ class JoinLedger {
 
   private:
     struct Join {
+        std::uint64_t hash; // of the halves, to find equal joins fast
         std::uint64_t line;
         std::uint32_t at; // its halves in `halves_`: before, '\0', after
         std::uint8_t size_before, size_after;
