@@ -24,9 +24,10 @@ void JoinLedger::add(std::string_view before, std::string_view after, std::uint6
         count(families);
         return;
     }
-    joins_.push_back(
-        {line, static_cast<std::uint32_t>(halves_.size()), static_cast<std::uint8_t>(before.size()),
-         static_cast<std::uint8_t>(after.size()), static_cast<std::uint8_t>(families)});
+    joins_.push_back({halves_hash(before, after), line, static_cast<std::uint32_t>(halves_.size()),
+                      static_cast<std::uint8_t>(before.size()),
+                      static_cast<std::uint8_t>(after.size()),
+                      static_cast<std::uint8_t>(families)});
     halves_.append(before).append(after);
 }
 
