@@ -75,7 +75,9 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
         if (words->has_word(joined)) continue;
         JoinDoubt reason;
         const WordHasher& h = words->hasher();
-        if (words->has_hyphenated(before + "-" + after)) {
+        std::string hyphenated = before;
+        hyphenated.append("-").append(after);
+        if (words->has_hyphenated(hyphenated)) {
             reason = JoinDoubt::HyphenatedElsewhere;
         } else if ((after.size() <= 12 && std::find(suffixes.begin(), suffixes.end(),
                                                     h.lower(after)) != suffixes.end()) ||
