@@ -51,6 +51,10 @@ struct EdgeSignals {
     int next_indent = 0;
     Share gap_style = Share::Rare;
     Share indent_style = Share::Rare;
+    // Each line whole (leading blanks and all) under 0.6 of the wrap width:
+    // a lone short line is mostly a heading or a list entry.
+    bool first_short = false;
+    bool next_short = false;
 };
 
 // The fitted weights of the logistic model, in logits.
@@ -68,6 +72,8 @@ struct EdgeWeights {
     // The style, what separates the lines (none, empty, blank, deeper) and
     // how the first ends (a sentence mark, a word, other).
     double style[kShareKinds][kShareKinds][4][3];
+    // Whether the first and the next line are short, and whether a gap stands between.
+    double shape[2][2][2];
 };
 
 extern const EdgeWeights kEdgeWeights;
