@@ -6,56 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <regex>
 #include <sys/stat.h>
 
-#include "tests/support/built_tools.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/whichjoin_json.hpp"
+#include "tests/support/whichjoin_run.hpp"
 #include "tests/support/whichjoin_texts.hpp"
 
 using namespace testing_support;
 using namespace whichjoin_texts;
+using namespace whichjoin_run;
 
 namespace {
-
-// WHICHJOIN_UNDER_TEST names another build of whichjoin to run the same checks on.
-std::string whichjoin_bin() {
-    const char* other = std::getenv("WHICHJOIN_UNDER_TEST");
-    return other && *other ? other : built_tools::whichjoin;
-}
-
-// The folder of the built tools, for PATH.
-std::string tools_dir() {
-    const std::string p = built_tools::lenjoin;
-    return p.substr(0, p.rfind('/'));
-}
-
-RunResult whichjoin(const TempDir& dir, std::vector<std::string> args, RunOptions o = {}) {
-    args.insert(args.begin(), whichjoin_bin());
-    o.cwd = dir.path();
-    o.capture_stderr = true;
-    return run_process(args, o);
-}
-
-// A command as pasted into bash in `dir`, with the built tools on PATH.
-RunResult shell(const TempDir& dir, const std::string& command) {
-    RunOptions o;
-    o.cwd = dir.path();
-    o.capture_stderr = true;
-    o.env = {"PATH=" + tools_dir() + ":/usr/bin:/bin"};
-    return run_process({"/bin/bash", "-c", command}, o);
-}
-
-std::vector<std::string> lines_of(const std::string& s) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    for (std::size_t nl; (nl = s.find('\n', at)) != std::string::npos; at = nl + 1)
-        out.push_back(s.substr(at, nl - at));
-    if (at < s.size()) out.push_back(s.substr(at));
-    return out;
-}
 
 std::size_t columns(const std::string& utf8) {
     return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
