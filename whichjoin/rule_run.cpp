@@ -65,9 +65,7 @@ ParagraphStats ParagraphTally::stats() const {
 RuleRun::RuleRun(Rule rule, int limit, const Letters& letters, const WordIndex* words)
     : rule_(rule), limit_(static_cast<std::uint16_t>(std::max(limit, 0))), letters_(letters),
       words_(words) {
-    for (const char* s : {"то", "либо", "нибудь", "ка", "таки"})
-        suffixes_.push_back(from_utf8(s, letters.encoding()));
-    prefix_ = from_utf8("кое", letters.encoding());
+    if (words) judge_.emplace(letters.encoding(), *words);
 }
 
 void RuleRun::continue_after(std::uint64_t lines_before, bool glue, const std::string& before) {
@@ -113,6 +111,8 @@ void RuleRun::merge(RuleRun& a, RuleRun& b) {
     a.edges_.lines += e.lines;
     a.joins_.joins += b.joins_.joins;
     a.joins_.doubtful += b.joins_.doubtful;
+    a.joins_.dictionary_used = a.joins_.dictionary_used || b.joins_.dictionary_used;
+    a.joins_.dictionary_spent = a.joins_.dictionary_spent || b.joins_.dictionary_spent;
     for (DoubtfulJoin& j : b.joins_.listed) {
         if (a.joins_.listed.size() >= kListedJoins) break;
         a.joins_.listed.push_back(std::move(j));
@@ -127,30 +127,14 @@ void RuleRun::check_join(std::string_view after_text) {
     pending_ = false;
     const std::string_view after = leading_word(after_text, letters_);
     if (before_.empty() || after.empty() || after.size() > 64 || !words_) return;
-    // The joined and the hyphenated form, built in place.
-    char buf[64 + 1 + 64];
-    std::memcpy(buf, before_.data(), before_.size());
-    std::memcpy(buf + before_.size(), after.data(), after.size());
-    const std::string_view joined(buf, before_.size() + after.size());
-    if (words_->has_word(joined)) return;
-    JoinDoubt reason;
-    const WordHasher& h = words_->hasher();
-    std::memmove(buf + before_.size() + 1, buf + before_.size(), after.size());
-    buf[before_.size()] = '-';
-    const std::string_view hyphenated(buf, before_.size() + 1 + after.size());
-    if (words_->has_hyphenated(hyphenated)) {
-        reason = JoinDoubt::HyphenatedElsewhere;
-    } else if ((after.size() <= 12 &&
-                std::find(suffixes_.begin(), suffixes_.end(), h.lower(after)) != suffixes_.end()) ||
-               (before_.size() <= 6 && h.lower(before_) == prefix_)) {
-        reason = JoinDoubt::Particle;
-    } else {
-        return;
-    }
+    const std::optional<JoinDoubt> reason = judge_->judge(before_, after);
+    joins_.dictionary_used = judge_->dictionary_used();
+    joins_.dictionary_spent = judge_->dictionary_spent();
+    if (!reason) return;
     ++joins_.doubtful;
     if (joins_.listed.size() < kListedJoins)
         joins_.listed.push_back(
-            {pending_line_, before_, std::string(after), before_ + std::string(after), reason});
+            {pending_line_, before_, std::string(after), before_ + std::string(after), *reason});
 }
 
 void RuleRun::line(const ScannedLine& sl) {

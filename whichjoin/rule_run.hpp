@@ -9,6 +9,7 @@
 
 #include "core/join_flags.hpp"
 #include "whichjoin/advice.hpp"
+#include "whichjoin/join_doubt.hpp"
 #include "whichjoin/line_scanner.hpp"
 #include "whichjoin/word_index.hpp"
 
@@ -20,8 +21,6 @@ struct ParagraphStats {
     std::uint64_t longest = 0; // bytes
 };
 
-enum class JoinDoubt { HyphenatedElsewhere, Particle };
-
 struct DoubtfulJoin {
     std::uint64_t line = 0;            // the line that ends in the hyphen
     std::string before, after, joined; // in the text's encoding
@@ -32,6 +31,8 @@ struct JoinReport {
     std::uint64_t joins = 0;          // hyphens the rule removes
     std::uint64_t doubtful = 0;       // of them, joins that look wrong
     std::vector<DoubtfulJoin> listed; // the first of those
+    bool dictionary_used = false;     // the spelling dictionary was asked
+    bool dictionary_spent = false;    // ... and later joins were judged without it
 };
 
 // Joins that look wrong are listed up to this many; the rest are counted.
@@ -98,8 +99,7 @@ class RuleRun {
     std::uint64_t pending_line_ = 0;
     std::string before_;
     JoinReport joins_;
-    std::vector<std::string> suffixes_; // -то, -либо ... in the text's encoding
-    std::string prefix_;                // кое-
+    std::optional<JoinJudge> judge_; // when there are words to judge by
 };
 
 } // namespace whichjoin
