@@ -5,10 +5,18 @@
 
 namespace whichjoin {
 
-JoinJudge::JoinJudge(Encoding e, const WordIndex& words) : encoding_(e), words_(words) {
+JoinJudge::JoinJudge(Encoding e, const WordIndex& words)
+    : encoding_(e), letters_(e), words_(words) {
     for (const char* s : {"то", "либо", "нибудь", "ка", "таки"})
         suffixes_.push_back(from_utf8(s, e));
     prefix_ = from_utf8("кое", e);
+}
+
+std::size_t JoinJudge::letters_in(std::string_view word) const {
+    if (encoding_ != Encoding::Utf8) return word.size();
+    return static_cast<std::size_t>(std::count_if(word.begin(), word.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 std::optional<bool> JoinJudge::knows(std::string_view word) {
@@ -38,7 +46,12 @@ std::optional<JoinDoubt> JoinJudge::judge(std::string_view before, std::string_v
          std::find(suffixes_.begin(), suffixes_.end(), h.lower(after)) != suffixes_.end()) ||
         (before.size() <= 6 && h.lower(before) == prefix_))
         return JoinDoubt::Particle;
-    if (known == false && knows(before) == true && knows(after) == true)
+    std::string_view rest;
+    const bool capital_after = letters_.first(after) == CharKind::Upper;
+    const bool small_before = letters_.last(before, &rest) == CharKind::Lower;
+    if (capital_after && small_before) return JoinDoubt::CapitalAfter;
+    if (known == false && letters_.first(before) == CharKind::Lower && letters_in(before) >= 3 &&
+        letters_in(after) >= 3 && knows(before) == true && knows(after) == true)
         return JoinDoubt::UnknownJoined;
     return std::nullopt;
 }

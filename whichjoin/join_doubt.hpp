@@ -5,7 +5,12 @@
 //   - The hyphenated form stands in the text: doubtful.
 //   - A half is a particle written with a hyphen (-то, -либо, -нибудь, -ка,
 //     -таки, кое-): doubtful.
-//   - The dictionary knows both halves but not the joined word: doubtful.
+//   - The second half starts with a capital letter after a small one
+//     (Иж-Юпитер, Пиксель-Воксель): doubtful, since a word split at its
+//     syllables goes on in small letters.
+//   - The dictionary knows both halves, of three letters or more, but not
+//     the joined word, which starts in a small letter (names are often
+//     missing from it): doubtful.
 
 #include <optional>
 #include <string>
@@ -18,7 +23,7 @@
 
 namespace whichjoin {
 
-enum class JoinDoubt { HyphenatedElsewhere, Particle, UnknownJoined };
+enum class JoinDoubt { HyphenatedElsewhere, Particle, UnknownJoined, CapitalAfter };
 
 class JoinJudge {
   public:
@@ -36,7 +41,10 @@ class JoinJudge {
     // Whether the dictionary knows the word; nothing without one.
     std::optional<bool> knows(std::string_view word);
 
+    std::size_t letters_in(std::string_view word) const;
+
     Encoding encoding_;
+    Letters letters_;
     const WordIndex& words_;
     std::vector<std::string> suffixes_; // -то, -либо ... in the text's encoding
     std::string prefix_;                // кое-

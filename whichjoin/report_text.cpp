@@ -61,6 +61,8 @@ const char* reason_text(JoinDoubt d) {
         return "a particle that is written with a hyphen";
     case JoinDoubt::UnknownJoined:
         return "the dictionary knows both halves, not the joined word";
+    case JoinDoubt::CapitalAfter:
+        return "a capital letter after the hyphen";
     }
     return "";
 }

@@ -150,3 +150,38 @@ TEST(WhichjoinHostile, NoIconvNeededForTheTextsEncodings) {
         std::string::npos)
         << people.output;
 }
+
+TEST(WhichjoinHostile, DoubtfulJoinsAgainstTheDictionary) {
+    if (!file_exists("/usr/share/hunspell/ru_RU.dic"))
+        GTEST_SKIP() << "hunspell-ru is not installed (scripts/install-deps test installs it)";
+    TempDir dir;
+    write_file(dir.file("d.txt"), cp866("Первый абзац.\n\n"
+                                        "Была вчера пьян-\n"           // 3: a noun: fine
+                                        "ка у соседей, и сине-\n"      // 4: both halves words
+                                        "зелёный флаг висел над Иж-\n" // 5: a capital after
+                                        "Юпитером, кто-\n"             // 6: a particle
+                                        "то пел, мы шли к ре-\n"       // 7: a plain split
+                                        "ке.\n"));
+    struct Case {
+        const char* dictionary; // WHICHJOIN_DICTIONARY, or nullptr for the installed one
+        std::vector<std::pair<int, std::string>> flagged;
+    };
+    const Case cases[] = {
+        {nullptr, {{4, "синезелёный"}, {5, "ИжЮпитером"}, {6, "ктото"}}},
+        {"", {{3, "пьянка"}, {5, "ИжЮпитером"}, {6, "ктото"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dictionary ? "no dictionary" : "the dictionary");
+        RunOptions o;
+        if (c.dictionary) o.env = {std::string("WHICHJOIN_DICTIONARY=") + c.dictionary};
+        const auto r = whichjoin(dir, {"--json", "d.txt"}, o);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        const json::Value v = json::parse(r.output);
+        EXPECT_EQ(v["joins"].number, 5);
+        std::vector<std::pair<int, std::string>> flagged;
+        for (const json::Value& j : v["doubtful_joins"].items)
+            flagged.emplace_back(static_cast<int>(j["line"].number), j["joined"].text);
+        EXPECT_EQ(flagged, c.flagged);
+        EXPECT_EQ(v["dictionary"].is_null(), c.dictionary != nullptr);
+    }
+}
