@@ -36,8 +36,9 @@ VARIANTS = [
 GIMP_CHAPTERS = 24   # chapters of the GIMP help, each in three variants
 MAN_PAGES = 20       # Russian manual pages of section 7, each at two widths
 MAN_WIDTHS = [(66, "LF"), (78, "CRLF"), (72, "LF"), (60, "CRLF")]
-FLOOR = [("gimp", "gimp-tools-paint.html", 0), ("gimp", "gimp-concepts-layer-modes.html", 2),
-         ("man", "man7/epoll.7.gz", 0), ("man", "man7/hier.7.gz", 1)]
+# The books of the accuracy floor test (scripts/test): corpus, chapter, variant.
+FLOOR = [("gimp", "gimp-image-text-management.html", 6), ("gimp", "plug-in-gflare.html", 1),
+         ("man", "man7/hier.7.gz", 0), ("man", "man7/sched.7.gz", 1)]
 
 
 class Paragraphs(html.parser.HTMLParser):
@@ -150,8 +151,10 @@ def manual_source(name):
 
 def manual_html(name):
     source = manual_source(name)
-    return subprocess.run(["groff", "-Thtml", "-mandoc", "-Kutf8"], input=source, check=True,
-                          capture_output=True).stdout.decode("utf-8", errors="replace")
+    # groff writes the pictures of a page into the working directory.
+    with tempfile.TemporaryDirectory() as work:
+        return subprocess.run(["groff", "-Thtml", "-mandoc", "-Kutf8"], input=source, check=True,
+                              capture_output=True, cwd=work).stdout.decode("utf-8", errors="replace")
 
 
 def manual_text(name, width):

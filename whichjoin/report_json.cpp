@@ -100,10 +100,19 @@ std::string json_report(const FileReport& r) {
     o += ",\"command\":" + quoted(best.command) + name_field("target", best.target);
     o += ",\"note\":" + (best.note.empty() ? std::string("null") : quoted(best.note));
     o += ",\"saved_as\":" + (best.saved_as.empty() ? std::string("null") : host(best.saved_as));
-    const Command runner = command_for(e.runner_up, r.line_ends, r.name, Shown::Utf8, r.regular);
-    o += ",\"runner_up\":{\"tool\":" + quoted(runner.tool) + ",\"limit\":" + limit_of(e.runner_up) +
-         ",\"command\":" + quoted(runner.command) + ",\"share\":" + number(e.runner_up.share) + "}";
+    if (e.has_runner_up) {
+        const Command runner =
+            command_for(e.runner_up, r.line_ends, r.name, Shown::Utf8, r.regular);
+        o += ",\"runner_up\":{\"tool\":" + quoted(runner.tool) +
+             ",\"limit\":" + limit_of(e.runner_up) + ",\"command\":" + quoted(runner.command) +
+             ",\"share\":" + number(e.runner_up.share) + "}";
+    } else {
+        o += ",\"runner_up\":null";
+    }
+    o += std::string(",\"joined\":") + (e.joined ? "true" : "false");
+    o += ",\"margin\":" + number(e.margin);
     o += ",\"confidence\":" + quoted(confidence(e)) + ",\"share\":" + number(e.best.share);
+    o += ",\"raw_share\":" + number(e.best.raw_share);
     o += ",\"rule_shares\":{\"gap\":" + number(e.gap.share) +
          ",\"indent\":" + number(e.indent.share) + ",\"length\":" + number(e.length.share) + "}";
     if (r.second_pass) {

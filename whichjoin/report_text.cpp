@@ -120,13 +120,21 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
     o += wrap_command("  advice", best.command, kIndent, w);
     o += field("", describe(e.best) + "; writes " + shell_quote(best.target, Shown::Locale), w);
     if (!best.note.empty()) o += field("", "Note: " + best.note + ".", w);
-    const Command runner = command_for(e.runner_up, r.line_ends, r.name, Shown::Locale, named);
-    o += wrap_command("  runner-up", runner.command, kIndent, w);
-    o += field("", describe(e.runner_up), w);
+    if (e.has_runner_up) {
+        const Command runner = command_for(e.runner_up, r.line_ends, r.name, Shown::Locale, named);
+        o += wrap_command("  runner-up", runner.command, kIndent, w);
+        o += field("", describe(e.runner_up), w);
+    }
+    if (e.joined)
+        o += field("joined",
+                   "most of the text stands in lines longer than " + std::to_string(kLimits - 1) +
+                       " bytes: it seems joined already, one line per paragraph",
+                   w);
     o += field("confidence",
-               std::string(confidence(e)) + ": about " + percent(e.best.share) +
-                   " of the paragraphs should come out whole, " + percent(e.runner_up.share) +
-                   " with the runner-up",
+               std::string(confidence(e)) + " of the rule; about " + percent(e.best.share) +
+                   " of the paragraphs should come out whole" +
+                   (e.has_runner_up ? ", " + percent(e.runner_up.share) + " with the runner-up"
+                                    : std::string()),
                w);
     if (!r.second_pass) {
         o += field("expected",

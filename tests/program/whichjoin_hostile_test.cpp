@@ -68,18 +68,32 @@ TEST(WhichjoinHostile, OutOfMemoryIsAMessageNamingTheFile) {
     if (kAddressSanitizer) GTEST_SKIP() << "an address-space limit starves the sanitizer itself";
     TempDir dir;
     write_file(dir.file("BOOK.TXT"), cp866("Это книга.\nЕщё одна строка.\n"));
-    RunOptions o;
-    o.address_space_limit = 16l << 20;
-    const auto r = whichjoin(dir, {"BOOK.TXT", "missing.txt"}, o);
-    EXPECT_EQ(r.status, 1);
-    // The next file is still looked at (and may be short of memory too).
-    const auto lines = lines_of(r.errors);
-    ASSERT_EQ(lines.size(), 2u) << r.errors;
-    EXPECT_EQ(lines[0], "whichjoin: BOOK.TXT: out of memory");
-    EXPECT_EQ(lines[1].rfind("whichjoin: missing.txt: ", 0), 0u) << lines[1];
-    const auto j = whichjoin(dir, {"--json", "BOOK.TXT"}, o);
-    EXPECT_EQ(j.status, 1);
-    EXPECT_EQ(json::parse(j.output)["error"].text, "out of memory");
+    // From too little to load the program's libraries up to enough: every
+    // limit ends in the report or in messages of one line, never an abort.
+    bool short_of_memory = false;
+    for (long kb = 6144; kb <= 16384; kb += 256) {
+        SCOPED_TRACE(kb);
+        RunOptions o;
+        o.address_space_limit = kb << 10;
+        const auto r = whichjoin(dir, {"--json", "BOOK.TXT", "missing.txt"}, o);
+        if (r.status == 127) continue; // the dynamic loader could not map a library
+        expect_no_abort(r);
+        EXPECT_EQ(r.status, 1);
+        // The next file is still looked at (and may be short of memory too).
+        const auto lines = lines_of(r.errors);
+        ASSERT_GE(lines.size(), 1u);
+        ASSERT_LE(lines.size(), 2u) << r.errors;
+        if (lines.size() == 2) {
+            EXPECT_EQ(lines[0], "whichjoin: BOOK.TXT: out of memory");
+            short_of_memory = true;
+            const auto out = lines_of(r.output);
+            ASSERT_FALSE(out.empty());
+            const json::Value failed = json::parse(out[0]);
+            EXPECT_EQ(failed["error"].text, "out of memory");
+        }
+        EXPECT_EQ(lines.back().rfind("whichjoin: missing.txt: ", 0), 0u) << lines.back();
+    }
+    EXPECT_TRUE(short_of_memory);
 }
 
 TEST(WhichjoinHostile, EveryMemoryLimitEndsInAReportOrAMessage) {

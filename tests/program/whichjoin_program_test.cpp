@@ -223,7 +223,9 @@ TEST(WhichjoinProgram, OneGigabyteLineThroughAPipe) {
     EXPECT_EQ(v["size"].number, static_cast<double>(total));
     EXPECT_EQ(v["lines"].number, 1);
     EXPECT_EQ(v["longest_line"]["bytes"].number, static_cast<double>(total));
-    EXPECT_TRUE(v["paragraphs"].is_null()); // a pipe is read only once
+    // A pipe, read once, is examined as fully as a file.
+    EXPECT_EQ(v["paragraphs"].number, 1);
+    EXPECT_TRUE(v["joined"].flag); // one line far longer than any limit
 }
 
 TEST(WhichjoinProgram, LineLongerThanTheMemoryLimit) {
