@@ -41,7 +41,7 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
     const auto f = static_cast<std::size_t>(family);
     JoinReport r;
     r.joins = unjudged_[f];
-    // The joins of the family by their halves; the first of each kind is judged.
+    // The joins of the family by their halves; each kind is judged once.
     std::vector<const Join*> mine;
     for (const Join& j : joins_)
         if (j.families & (1u << f)) mine.push_back(&j);
@@ -66,13 +66,15 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
             ++k;
         const std::string before(before_of(mine[i]));
         const std::string after(halves(mine[i]).substr(before.size()));
-        const std::uint64_t times = k - i, first = mine[i]->line;
+        const std::size_t from = i;
         i = k;
-        const std::string joined = before + after;
         const std::optional<JoinDoubt> reason = judge.judge(before, after);
         if (!reason) continue;
-        r.doubtful += times;
-        r.listed.push_back({first, before, after, joined, *reason});
+        r.doubtful += k - from;
+        // Every place, as FILE:LINE for the user to look at (the list is cut below).
+        const std::string joined = before + after;
+        for (std::size_t n = from; n < k && n - from < kListedJoins; ++n)
+            r.listed.push_back({mine[n]->line, before, after, joined, *reason});
     }
     r.dictionary_used = judge.dictionary_used();
     r.dictionary_spent = judge.dictionary_spent();

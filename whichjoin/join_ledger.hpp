@@ -26,7 +26,7 @@ struct DoubtfulJoin {
 struct JoinReport {
     std::uint64_t joins = 0;          // hyphens the rule removes, gluing the halves
     std::uint64_t doubtful = 0;       // of them, joins that look wrong
-    std::vector<DoubtfulJoin> listed; // the first of those, one for each distinct join
+    std::vector<DoubtfulJoin> listed; // the first of those, in the order of the text
     bool dictionary_used = false;     // the spelling dictionary was asked
     bool dictionary_spent = false;    // ... and later joins were judged without it
 };
