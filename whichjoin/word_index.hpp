@@ -65,6 +65,7 @@ class WordIndex {
 
     const Letters& letters_;
     WordHasher hasher_;
+    unsigned char small_[256]; // a word byte's small letter, 0 for other bytes
     WordSet words_, hyphenated_;
     // Words waiting for their slots, fetched side by side.
     static constexpr std::size_t kBatch = 16;

@@ -1,5 +1,6 @@
 #include "whichjoin/word_set.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -22,10 +23,17 @@ WordSet::WordSet(std::size_t budget)
     : budget_(budget), slots_(std::size_t{1} << kFirstLog2), shift_(64 - kFirstLog2) {}
 
 std::uint64_t WordSet::hash(std::string_view w) {
-    Hashing h;
-    for (const char c : w)
-        h.add(static_cast<unsigned char>(c));
-    return h.done();
+    std::uint64_t head[2] = {0, 0};
+    std::memcpy(head, w.data(), std::min<std::size_t>(w.size(), 16));
+    std::uint64_t h = hash16(head, w.size());
+    // Past 16 bytes: 8 at a time, the last zero-padded.
+    for (std::size_t i = 16; i < w.size(); i += 8) {
+        std::uint64_t chunk = 0;
+        std::memcpy(&chunk, w.data() + i, std::min<std::size_t>(w.size() - i, 8));
+        h = (h ^ chunk) * 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 29;
+    }
+    return h;
 }
 
 std::string_view WordSet::word_of(const Slot& s) const {
