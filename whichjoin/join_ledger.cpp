@@ -48,6 +48,7 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
     r.joins += mine.size();
     if (!words) return r;
     JoinJudge judge(letters.encoding(), *words);
+    r.words_partial = words->full();
     auto halves = [&](const Join* j) {
         return std::string_view(halves_).substr(j->at, std::size_t{j->size_before} + j->size_after);
     };

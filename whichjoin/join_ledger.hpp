@@ -29,6 +29,7 @@ struct JoinReport {
     std::vector<DoubtfulJoin> listed; // the first of those, in the order of the text
     bool dictionary_used = false;     // the spelling dictionary was asked
     bool dictionary_spent = false;    // ... and later joins were judged without it
+    bool words_partial = false;       // the text had more distinct words than were kept
 };
 
 // Joins that look wrong are listed up to this many; the rest are counted.

@@ -123,6 +123,7 @@ std::string json_report(const FileReport& r) {
         o += ",\"dictionary\":" +
              (r.joins.dictionary_used ? host(Dictionary::get()->path()) : std::string("null"));
         o += std::string(",\"dictionary_spent\":") + (r.joins.dictionary_spent ? "true" : "false");
+        o += std::string(",\"words_partial\":") + (r.joins.words_partial ? "true" : "false");
         o += ",\"doubtful_joins\":[";
         first = true;
         for (const DoubtfulJoin& j : r.joins.listed) {
@@ -136,7 +137,7 @@ std::string json_report(const FileReport& r) {
     } else {
         o += ",\"paragraphs\":null,\"median_paragraph\":null,\"longest_paragraph\":null";
         o += ",\"joins\":null,\"doubtful_join_count\":null,\"dictionary\":null";
-        o += ",\"dictionary_spent\":false,\"doubtful_joins\":null";
+        o += ",\"dictionary_spent\":false,\"words_partial\":false,\"doubtful_joins\":null";
     }
     return o + "}\n";
 }

@@ -150,6 +150,9 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
     if (r.joins.dictionary_used)
         checked = std::string(" (checked against the dictionary ") + Dictionary::get()->path() +
                   (r.joins.dictionary_spent ? ", up to its limit of look-ups" : "") + ")";
+    if (r.joins.words_partial)
+        checked += " (the text has more distinct words than are kept, so a join may be called "
+                   "doubtful whose word does stand in the text)";
     o += field("hyphens",
                plural(r.joins.joins, "join", "joins") + ", " + grouped(r.joins.doubtful) +
                    " doubtful" + checked + (r.joins.doubtful ? ":" : ""),
