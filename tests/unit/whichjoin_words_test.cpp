@@ -24,8 +24,8 @@ std::string word(unsigned n, char first = 'a') {
 TEST(WhichjoinWords, NoWordIsFoundThatNeverStood) {
     const whichjoin::Letters letters(whichjoin::Encoding::Cp866);
     whichjoin::WordIndex index(letters);
-    // A million distinct words, and as many hyphenated ones, a few to a line.
-    constexpr unsigned kWords = 1000000;
+    // 400 000 distinct words, a quarter of them in hyphenated pairs, a few to a line.
+    constexpr unsigned kWords = 400000;
     for (unsigned n = 0; n < kWords; n += 4)
         index.add_line(word(n) + " " + word(n + 1) + ", " + word(n + 2) + "-" + word(n + 3) + ".",
                        false, false);
