@@ -48,7 +48,7 @@ void WordHasher::lower_into(std::string_view word, char* out_bytes) const {
     }
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char a = in[i];
-        if (a < 0x80 || a != 0xD0 || i + 1 >= n) {
+        if (a != 0xD0 || i + 1 >= n) {
             out[i] = a < 0x80 ? lower_[a] : a;
             continue;
         }

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <iconv.h>
 
-extern "C" iconv_t iconv_open(const char*, const char*) noexcept {
+extern "C" iconv_t iconv_open(const char* /*to*/, const char* /*from*/) {
     errno = EINVAL;
     return reinterpret_cast<iconv_t>(-1);
 }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <sys/stat.h>
 
 #include "tests/support/run_process.hpp"
@@ -133,13 +132,14 @@ TEST(WhichjoinReport, EveryLineFitsTheWidthAndCommandsStillRun) {
         ASSERT_EQ(r.status, 0) << r.errors;
         std::size_t doubtful = 0;
         // Doubtful joins as FILE:LINE:, the line number plain.
-        const std::regex join_line("^'my book with a longer name\\.txt':([0-9]+):( .*)?");
+        const std::string head = "'my book with a longer name.txt':";
         for (const std::string& line : lines_of(r.output)) {
             EXPECT_LE(columns(line), static_cast<std::size_t>(width)) << line;
-            std::smatch m;
-            if (std::regex_match(line, m, join_line)) {
+            const std::size_t digits = line.find_first_not_of("0123456789", head.size());
+            if (line.rfind(head, 0) == 0 && digits > head.size() && digits != std::string::npos &&
+                line[digits] == ':') {
                 ++doubtful;
-                EXPECT_GT(std::stoul(m[1]), 1000u);
+                EXPECT_GT(std::stoul(line.substr(head.size())), 1000u);
             }
         }
         EXPECT_EQ(doubtful, 2u) << r.output;
@@ -217,12 +217,18 @@ TEST(WhichjoinReport, TheCrLfCopyFitsAndReplacesNothing) {
     const std::string long_name = std::string(246, 'x') + ".txt";
     write_file(dir.file(long_name), indented_book());
     auto v = json::parse(whichjoin(dir, {"--json", long_name}).output);
-    const std::regex copy_of("> ([^)]+)\\) && indjoin-screen (.+)");
-    std::smatch m;
+    // "... > COPY) && indjoin-screen COPY"
+    auto copy_names = [](const std::string& c) {
+        const std::size_t to = c.find(" > "), close = c.find(") && indjoin-screen ");
+        if (to == std::string::npos || close == std::string::npos)
+            return std::pair<std::string, std::string>();
+        return std::pair(c.substr(to + 3, close - to - 3), c.substr(close + 20));
+    };
     std::string command = v["command"].text;
-    ASSERT_TRUE(std::regex_search(command, m, copy_of)) << command;
-    EXPECT_LE(m[1].str().size(), 255u);
-    EXPECT_EQ(m[1].str(), m[2].str());
+    const auto [copy, converted] = copy_names(command);
+    ASSERT_FALSE(copy.empty()) << command;
+    EXPECT_LE(copy.size(), 255u);
+    EXPECT_EQ(copy, converted);
     auto ran = shell(dir, command);
     EXPECT_EQ(ran.status, 0) << ran.errors;
 
