@@ -141,15 +141,15 @@ def context(bds):
             i += b["gap"] == "none" and b["b"]["ind"] > b["a"]["ind"]
             n = k + 1
             ge, gi = g / n, i / n
-            gc = "g0" if ge < 0.03 else "g1" if ge < 0.25 else "g2"
-            ic = "i0" if gi < 0.03 else "i1" if gi < 0.25 else "i2"
+            gc = "g0" if ge < RARE else "g1" if ge < SOME else "g2"
+            ic = "i0" if gi < RARE else "i1" if gi < SOME else "i2"
             b["ctx"] = (gc, ic)
         return
     n = max(1, len(bds))
     ge = sum(1 for b in bds if b["gap"] != "none") / n
     gi = sum(1 for b in bds if b["gap"] == "none" and b["b"]["ind"] > b["a"]["ind"]) / n
-    gc = "g0" if ge < 0.03 else "g1" if ge < 0.25 else "g2"
-    ic = "i0" if gi < 0.03 else "i1" if gi < 0.25 else "i2"
+    gc = "g0" if ge < RARE else "g1" if ge < SOME else "g2"
+    ic = "i0" if gi < RARE else "i1" if gi < SOME else "i2"
     for b in bds:
         b["ctx"] = (gc, ic)
 
@@ -240,7 +240,7 @@ def fit(books, iters=1500, l2=1.0):
     for bk in books:
         n = sum(1 for l in bk["labels"] if l)
         if not n: continue
-        w = 200.0 / max(n, 50)
+        w = 200.0 / max(n, 50) * (SYN_WEIGHT if bk["kind"] == "syn" else 1.0)
         for bd, lab in zip(bk["bds"], bk["labels"]):
             if not lab: continue
             key = tuple(sorted(features(bd)))
@@ -269,13 +269,21 @@ def fit(books, iters=1500, l2=1.0):
     return bias, dict(zip(names, wts))
 
 
+TEMPERATURE = float(os.environ.get("TEMPERATURE", "1"))
+
+
 def q_of(model, bd):
     bias, w = model
-    z = bias + sum(w.get(f, 0.0) for f in features(bd))
+    z = (bias + sum(w.get(f, 0.0) for f in features(bd))) / TEMPERATURE
     return 1 / (1 + math.exp(-max(-30, min(30, z))))
 
 
 HEADW = 0.15
+# The style bins of ModelParameters (rare_share, some_share).
+RARE = 0.03
+SOME = float(os.environ.get("SOME", "0.12"))
+# The synthetic books weigh more in the fit: they are fewer, and prose.
+SYN_WEIGHT = float(os.environ.get("SYN_WEIGHT", "8"))
 ONLINE = True
 
 

@@ -32,12 +32,13 @@ MANUAL = "/usr/share/man/ru"
 VARIANTS = [
     ("w3m", 60, "LF"), ("elinks", 76, "CRLF"), ("pandoc", 68, "LF"), ("links", 72, "CRLF"),
     ("w3m", 80, "CRLF"), ("pandoc", 54, "CRLF"), ("elinks", 64, "LF"), ("links", 80, "LF"),
+    ("lynx", 70, "LF"), ("html2text", 74, "CRLF"), ("lynx", 62, "CRLF"), ("html2text", 66, "LF"),
 ]
 GIMP_CHAPTERS = 24   # chapters of the GIMP help, each in three variants
 MAN_PAGES = 20       # Russian manual pages of section 7, each at two widths
 MAN_WIDTHS = [(66, "LF"), (78, "CRLF"), (72, "LF"), (60, "CRLF")]
 # The books of the accuracy floor test (scripts/test): corpus, chapter, variant.
-FLOOR = [("gimp", "gimp-image-text-management.html", 6), ("gimp", "plug-in-gflare.html", 1),
+FLOOR = [("gimp", "gimp-image-text-management.html", 6), ("gimp", "plug-in-gflare.html", 9),
          ("man", "man7/hier.7.gz", 0), ("man", "man7/sched.7.gz", 1)]
 
 
@@ -83,6 +84,10 @@ def render(renderer, width, path):
                "-dump-charset", "utf-8", path]
     elif renderer == "links":
         cmd = ["links", "-dump", "-width", str(width), "-codepage", "utf-8", path]
+    elif renderer == "lynx":
+        cmd = ["lynx", "-dump", "-width", str(width), "-nolist", "-display_charset=utf-8", path]
+    elif renderer == "html2text":
+        cmd = ["html2text", "-width", str(width), "-utf8", path]
     else:
         cmd = ["pandoc", "-f", "html", "-t", "plain", "--columns", str(width), path]
     env = dict(os.environ, LC_ALL="C.UTF-8", HOME="/tmp")

@@ -43,16 +43,24 @@ Choice make(Rule rule, int limit, const CandidateResult& r, double paragraphs,
 }
 
 // The best limit: the middle of the run of limits that do best (0 when it starts there).
+// The limits tried as advice: up to the wrap width, since a higher one makes
+// nearly every line a paragraph of its own (all of them, for a text already
+// joined, which is said apart).
+int top_limit(const PassResult& p) {
+    return std::clamp(p.wrap_width, 0, static_cast<int>(kLimits) - 1);
+}
+
 int best_limit(const PassResult& p) {
+    const int top = top_limit(p);
     double best = -1;
-    for (const CandidateResult& r : p.limits)
-        best = std::max(best, r.whole);
+    for (int l = 0; l <= top; ++l)
+        best = std::max(best, p.limits[static_cast<std::size_t>(l)].whole);
     const double close = 1e-9 * (1 + best);
     int start = -1;
-    for (int l = 0; l < static_cast<int>(kLimits); ++l) {
+    for (int l = 0; l <= top; ++l) {
         const bool good = p.limits[static_cast<std::size_t>(l)].whole >= best - close;
         if (good && start < 0) start = l;
-        if (start >= 0 && (!good || l + 1 == static_cast<int>(kLimits))) {
+        if (start >= 0 && (!good || l == top)) {
             const int end = good ? l : l - 1;
             return start == 0 ? 0 : (start + end) / 2;
         }

@@ -83,9 +83,10 @@ struct ModelParameters {
     // share of the text's paragraphs are a tie: then the Gap rule is
     // preferred (any line end works), then the Indent rule, then the Length rule.
     double tie = 0.005;
-    // The style bins: under 3% of boundaries is rare, under 25% some.
+    // The style bins: under 3% of boundaries is rare, under 12% some (a
+    // paragraph of eight lines or fewer that starts indented makes it often).
     double rare_share = 0.03;
-    double some_share = 0.25;
+    double some_share = 0.12;
     // The wrap width is the width at most this share of the lines so far exceed.
     double width_overflow = 0.005;
     // It is worked out again after every this many lines (after every line
@@ -96,7 +97,9 @@ struct ModelParameters {
     // paragraphs that no rule keeps whole, which the edges alone do not
     // show). So it is mapped to the share the benchmarks measure by a
     // straight line in it and in the text's shape, fitted by least squares
-    // on both benchmarks (bench/whichjoin_fit.py).
+    // on both benchmarks (bench/whichjoin_fit.py calibrate; of the fits of
+    // the last two edge models, the one that puts more books within 10
+    // points of the measured share).
     double share_base = 0.176;
     double share_scale = 0.74;
     double share_empty = 0.569;     // per share of empty lines among all lines

@@ -118,6 +118,7 @@ EdgeSignals TextPass::signals(const TextLine& next, Gap gap) {
     EdgeSignals s;
     s.gap = gap;
     s.end = last_.end;
+    s.start = next.start;
     s.room = width_.width() - static_cast<int>(std::min<std::uint64_t>(
                                   last_.indent + last_.trimmed + 1 + next.word, 1u << 20));
     s.first_indent = static_cast<int>(std::min<std::uint64_t>(last_.indent, 1u << 20));
@@ -141,6 +142,7 @@ void TextPass::line(const ScannedLine& sl) {
     next.indent = sl.leading_blanks;
     next.word = first_word(t);
     next.end = end_kind(t, letters_);
+    next.start = start_kind(t, letters_);
     next.number = sl.number;
     width_.add(sl.length);
     text_bytes_ += trimmed;

@@ -72,6 +72,7 @@ class TextPass {
     struct TextLine {
         std::uint64_t trimmed = 0, indent = 0, word = 0;
         End end = End::Word;
+        Start start = Start::Other;
         bool hyphen_removed = false;
         std::string hyphen_half; // the word in front of the removed hyphen
         std::uint64_t number = 0;

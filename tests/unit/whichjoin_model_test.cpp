@@ -10,6 +10,7 @@
 #include "whichjoin/advice.hpp"
 #include "whichjoin/candidate_tally.hpp"
 #include "whichjoin/edge_model.hpp"
+#include "whichjoin/text_pass.hpp"
 
 using namespace whichjoin;
 
@@ -52,7 +53,7 @@ TEST(WhichjoinModel, StyleAndRoomBins) {
         std::uint64_t part, whole;
         Share share;
     } shares[] = {{0, 0, Share::Rare},    {2, 100, Share::Rare},   {3, 100, Share::Some},
-                  {24, 100, Share::Some}, {25, 100, Share::Often}, {100, 100, Share::Often}};
+                  {11, 100, Share::Some}, {12, 100, Share::Often}, {100, 100, Share::Often}};
     for (const auto& c : shares)
         EXPECT_EQ(share_kind(c.part, c.whole), c.share) << c.part << " of " << c.whole;
     const int rooms[][2] = {{-1, 0}, {0, 1}, {2, 1}, {3, 2}, {6, 2}, {7, 3}, {13, 4}, {25, 5}};
@@ -134,6 +135,7 @@ TEST(WhichjoinModel, StrictChoiceAmongNearTies) {
     for (const auto& c : cases) {
         PassResult p;
         p.boundaries = 200;
+        p.wrap_width = 80;
         p.reading.whole = 100;
         p.gap.whole = c.gap;
         p.indent.whole = c.indent;
@@ -166,4 +168,53 @@ TEST(WhichjoinModel, DegenerateRunnerUpsAreDropped) {
     e = estimate(p);
     ASSERT_TRUE(e.has_runner_up);
     EXPECT_EQ(e.runner_up.limit, 30);
+}
+
+TEST(WhichjoinModel, LineEndsAndStartsAsThePassReadsThem) {
+    const Letters cp866(Encoding::Cp866);
+    const struct {
+        const char* line;
+        End end;
+        Start start;
+    } cases[] = {
+        {"Конец.", End::Sentence, Start::Capital},
+        {"сказал он.\")", End::Closed, Start::Small},
+        {"так:", End::Colon, Start::Small},
+        {"12 слов,", End::Word, Start::Digit},
+        {"- Да -", End::KeptHyphen, Start::Bullet},
+        {"-нибудь до-", End::SplitHyphen, Start::Dash},
+        {"* пункт;", End::Punctuation, Start::Bullet},
+        {"\"Слово\"", End::Punctuation, Start::Dash},
+        {"[рис]", End::Punctuation, Start::Other},
+    };
+    for (const auto& c : cases) {
+        const std::string line = from_utf8(c.line, Encoding::Cp866);
+        EXPECT_EQ(end_kind(line, cp866), c.end) << c.line;
+        EXPECT_EQ(start_kind(line, cp866), c.start) << c.line;
+    }
+}
+
+TEST(WhichjoinModel, ThePassReadsTheNextLinesStart) {
+    // Two texts alike but for how each second line starts: a capital there
+    // makes a paragraph edge likelier than a small letter.
+    const Letters cp866(Encoding::Cp866);
+    double reading[2];
+    for (int capital = 0; capital < 2; ++capital) {
+        Survey survey;
+        TextPass pass(survey, cp866, nullptr);
+        const std::string first = from_utf8("Он шёл по дороге и думал о том, что", Encoding::Cp866);
+        const std::string next =
+            from_utf8(capital ? "Дом стоял у реки." : "дом стоял у реки.", Encoding::Cp866);
+        std::uint64_t number = 0;
+        for (int i = 0; i < 40; ++i)
+            for (const std::string* l : {&first, &next}) {
+                ScannedLine sl;
+                sl.line = *l;
+                sl.length = l->size();
+                sl.number = ++number;
+                pass.line(sl);
+            }
+        reading[capital] = pass.finish().reading.whole;
+    }
+    EXPECT_NE(reading[0], reading[1]);
 }
