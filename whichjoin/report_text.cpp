@@ -148,7 +148,8 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
                w);
     std::string checked;
     if (r.joins.dictionary_used)
-        checked = std::string(" (checked against the dictionary ") + Dictionary::get()->path() +
+        checked = " (checked against the dictionary " +
+                  Dictionary::get()->path().substr(Dictionary::get()->path().rfind('/') + 1) +
                   (r.joins.dictionary_spent ? ", up to its limit of look-ups" : "") + ")";
     if (r.joins.words_partial)
         checked += " (the text has more distinct words than are kept, so a join may be called "

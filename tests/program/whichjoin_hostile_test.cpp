@@ -120,6 +120,7 @@ TEST(WhichjoinHostile, EveryMemoryLimitEndsInAReportOrAMessage) {
 }
 
 TEST(WhichjoinHostile, NoThreadToBeHadIsAMessage) {
+    if (kAddressSanitizer) GTEST_SKIP() << "the leak checker needs a thread of its own";
     TempDir dir;
     std::string big;
     while (big.size() < (std::size_t{24} << 20))
@@ -149,7 +150,8 @@ TEST(WhichjoinHostile, NoIconvNeededForTheTextsEncodings) {
     const auto conv = shell(dir, "iconv -f CP866 -t KOI8-R cp866.txt > koi8.txt");
     ASSERT_EQ(conv.status, 0) << conv.errors;
     RunOptions o;
-    o.env = {std::string("LD_PRELOAD=") + built_tools::no_iconv_library, "LC_ALL=C.UTF-8"};
+    o.env = {std::string("LD_PRELOAD=") + built_tools::no_iconv_library, "LC_ALL=C.UTF-8",
+             "ASAN_OPTIONS=verify_asan_link_order=0"};
     const auto r = whichjoin(dir, {"--json", "koi8.txt"}, o);
     ASSERT_EQ(r.status, 0) << r.errors;
     const json::Value v = json::parse(r.output);
