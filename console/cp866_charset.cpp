@@ -1,6 +1,8 @@
 #include "console/cp866_charset.hpp"
 
+#include <cerrno>
 #include <iconv.h>
+#include <new>
 
 #include "console/locale_charset.hpp"
 
@@ -11,9 +13,23 @@ Cp866Charset::Cp866Charset(const std::string& charset) {
         to_local_[b] = std::string(1, static_cast<char>(b));
     identity_ = charset_is_cp866(charset);
     if (identity_) return;
-    iconv_t cd = iconv_open(charset.c_str(), "CP866");
-    if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-8", "CP866");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return; // shown as bytes, as a last resort
+    const auto failed = [](iconv_t c) { return c == reinterpret_cast<iconv_t>(-1); };
+    const auto open_conversion = [&] {
+        iconv_t c = iconv_open(charset.c_str(), "CP866");
+        // A character set that the host cannot convert to is shown as UTF-8.
+        if (failed(c) && errno == EINVAL) c = iconv_open("UTF-8", "CP866");
+        return c;
+    };
+    // That last one is always installed: when it cannot be set up, it is
+    // for want of memory, which ends the run as operator new would. CP866
+    // bytes are never shown raw on a terminal of another character set.
+    iconv_t cd = open_conversion();
+    while (failed(cd)) {
+        const std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+        cd = open_conversion();
+    }
     for (unsigned b = 0x80; b < 256; ++b) {
         char in = static_cast<char>(b);
         char out[16];

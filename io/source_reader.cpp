@@ -23,12 +23,36 @@ void SourceReader::attach(int fd) {
     owns_fd_ = false;
 }
 
+// A FIFO opens once it has a writer; a signal on the way is no failure.
+// Where the observer must be asked in slices, a FIFO is opened without
+// waiting, and the wait is for its writer's first bytes or its end.
+int SourceReader::open_descriptor(const std::string& name) {
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY;
+    if (!observer_ || observer_->signals_cut_waits()) {
+        int fd = -1;
+        while ((fd = ::open(name.c_str(), kFlags)) < 0 && errno == EINTR) {
+            if (observer_) observer_->during_wait();
+        }
+        return fd;
+    }
+    const int fd = ::open(name.c_str(), kFlags | O_NONBLOCK);
+    if (fd < 0) return fd;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+        pollfd p{fd, POLLIN, 0};
+        for (int ready = 0; (ready = ::poll(&p, 1, kWaitSliceMs)) <= 0;) {
+            if (ready < 0 && errno != EINTR) break;
+            observer_->during_wait();
+        }
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 void SourceReader::open(const std::string& name) {
     if (observer_) observer_->before_wait();
-    // A FIFO opens once it has a writer; a signal on the way is no failure.
-    while ((fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) < 0 && errno == EINTR) {
-        if (observer_) observer_->during_wait();
-    }
+    fd_ = open_descriptor(name);
     if (fd_ < 0) {
         set_error(classify_open_error(errno, name));
         return;
@@ -109,7 +133,7 @@ Line SourceReader::read_console_line() {
     const auto append = [this](const char* from, const char* to) { line_.append(from, to); };
     bool copied = false;
     for (;;) {
-        if (!ensure_byte()) return copied ? Line(line_) : Line();
+        if (!ensure_byte()) return copied ? line_.view() : Line();
         const char* begin = cursor_.here();
         const LineCut cut = cursor_.take_line(LineEnds::LineConsole);
         if (cut.ended && !copied) {
@@ -120,21 +144,21 @@ Line SourceReader::read_console_line() {
         if (!copied) line_.clear();
         copied = true;
         without_cr(begin, cut.stop, append);
-        if (cut.ended) return Line(line_);
+        if (cut.ended) return line_.view();
     }
 }
 
 Line SourceReader::read_screen_line() {
     bool copied = false;
     for (;;) {
-        if (!ensure_byte()) return copied ? Line(line_) : Line();
+        if (!ensure_byte()) return copied ? line_.view() : Line();
         const char* begin = cursor_.here();
         const LineCut cut = cursor_.take_line(LineEnds::Screen);
         if (cut.ended && !copied) return Line(begin, static_cast<std::size_t>(cut.stop - begin));
         if (!copied) line_.clear();
         copied = true;
         line_.append(begin, cut.stop);
-        if (cut.ended) return Line(line_);
+        if (cut.ended) return line_.view();
     }
 }
 

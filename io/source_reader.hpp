@@ -12,6 +12,7 @@
 #include "core/line.hpp"
 #include "core/line_ends.hpp"
 #include "core/read_cursor.hpp"
+#include "io/held_line.hpp"
 #include "io/read_observer.hpp"
 
 namespace join {
@@ -51,7 +52,8 @@ class SourceReader : private ErrorSlot {
     void skip_lf_after_cr() { cursor_.skip_lf_after_cr(); }
 
   private:
-    bool fill(); // false at the end of the input or on an error
+    int open_descriptor(const std::string& name); // -1 and errno on failure
+    bool fill();                                  // false at the end of the input or on an error
     void wait_for_bytes();
     bool ensure_byte() {
         return cursor_.ensure_byte([this] { return fill(); });
@@ -65,7 +67,7 @@ class SourceReader : private ErrorSlot {
     bool eof_ = false;
     ReadObserver* observer_ = nullptr;
     ReadCursor cursor_;
-    std::string line_; // holds a line that did not lie whole in the buffer
+    HeldLine line_; // holds a line that did not lie whole in the buffer
 };
 
 } // namespace join

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
-#include "io/descriptor_io.hpp"
 #include "io/fault.hpp"
 #include "io/share_lock.hpp"
 
@@ -37,17 +37,49 @@ int TargetWriter::prepare(int fd, const struct stat& source) {
     if (::fstat(fd, &st) != 0) return errno;
     if (st.st_dev == source.st_dev && st.st_ino == source.st_ino) return EACCES;
     if (const int e = take_share_lock(fd, ShareLock::Write)) return e;
-    // Writes block as usual once the file is open.
+    // A FIFO stays not blocking: a write that its reader does not take waits
+    // in slices (wait_for_room). Every other file blocks as usual once open.
+    // (A write of one 128-byte block to a FIFO is whole or not at all.)
     const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+    if (flags < 0) return errno;
+    if (!S_ISFIFO(st.st_mode) && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
     if (S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(fd, 0) != 0) return errno;
     return 0;
 }
 
+void TargetWriter::wait_for_room() {
+    pollfd p{fd_, POLLOUT, 0};
+    if (!observer_) {
+        (void)::poll(&p, 1, -1);
+        return;
+    }
+    if (::poll(&p, 1, kWaitSliceMs) <= 0) observer_->during_write();
+}
+
+// One block, as one write where the file takes it whole. An interrupted or
+// waiting write tells the observer before it goes on; so does every block.
 void TargetWriter::flush_block(std::size_t n) {
     if (n == 0) return;
-    if (const int e = write_all(fd_, buf_.data(), n)) set_error(e);
+    const char* p = buf_.data();
+    while (n > 0) {
+        const ssize_t w = ::write(fd_, p, n);
+        if (w > 0) {
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        } else if (w == 0) {
+            set_error(ENOSPC); // stored nothing, and said no more: a full disk
+            break;
+        } else if (errno == EAGAIN) {
+            wait_for_room();
+        } else if (errno == EINTR) {
+            if (observer_) observer_->during_write();
+        } else {
+            set_error(errno);
+            break;
+        }
+    }
     used_ = 0;
+    if (observer_) observer_->during_write();
 }
 
 void TargetWriter::put(const char* p, std::size_t n) {

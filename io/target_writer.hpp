@@ -10,6 +10,7 @@
 #include "core/buffer_sizes.hpp"
 #include "core/error_slot.hpp"
 #include "core/piece.hpp"
+#include "io/read_observer.hpp"
 
 namespace join {
 
@@ -30,14 +31,18 @@ class TargetWriter : private ErrorSlot {
     void write(std::string_view bytes);
     // Writes out what the buffer holds, then releases the file.
     void close();
+    // Told between the writes and during every wait of one; none by default.
+    void set_observer(WriteObserver* observer) { observer_ = observer; }
 
   private:
     // Checks and locks a newly opened target, then empties it; an error number or 0.
     [[nodiscard]] static int prepare(int fd, const struct stat& source);
     void put(const char* p, std::size_t n);
     void flush_block(std::size_t n);
+    void wait_for_room();
 
     int fd_ = -1;
+    WriteObserver* observer_ = nullptr;
     std::size_t used_ = 0;
     std::array<char, kTargetBufferSize> buf_{};
 };

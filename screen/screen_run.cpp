@@ -18,7 +18,7 @@ ScreenRun::ScreenRun(const ScreenTool& tool) : tool_(tool) {}
 
 Key ScreenRun::next_key(ScreenSite site) {
     const Key key = screen_->read_key();
-    if (key.kind == Key::Kind::EndOfInput) check(*this, site, screen_->take_key_error());
+    if (key.kind == Key::Kind::EndOfInput) check(*this, site, screen_->take_error());
     return key;
 }
 
@@ -27,16 +27,6 @@ std::string ScreenRun::read_typed_line(ScreenSite site) {
                                       [this](std::string_view text) { echo(text); });
     if (line.input_ended) input_ended_ = true;
     return std::move(line.text);
-}
-
-std::optional<std::string> ScreenRun::type_source_line() {
-    if (input_ended_) return std::nullopt;
-    auto line = line_input_.read_source_line([this] { return next_key(ScreenSite::EndTest); },
-                                             [this](std::string_view text) { echo(text); });
-    if (!line) return std::nullopt; // Ctrl-Z
-    if (line->input_ended) input_ended_ = true;
-    if (input_ended_ && line->text.empty()) return std::nullopt;
-    return std::move(line->text);
 }
 
 void ScreenRun::ask_limit() {
@@ -62,8 +52,9 @@ bool ScreenRun::start(int argc, char** argv) {
 
     // The one look at the locale in the run: the screen shows and reads its
     // characters, and a typed source name goes to the file system in it.
-    screen_ = Screen::open(files_.console_in(), locale_charset());
+    screen_ = Screen::open(files_.console_in(), locale_charset(), end_by_break, this);
     files_.set_read_observer(screen_.get());
+    files_.target().set_observer(screen_.get());
     screen_->clear();
     if (tool_.info.asks_limit()) ask_limit(); // on row 1
     screen_->move_to(1, screen_->name_row());
@@ -80,7 +71,7 @@ bool ScreenRun::start(int argc, char** argv) {
     files_.create_target(source_name);
     check(*this, ScreenSite::CreateTarget, files_.take_error());
     if (source_name.empty() && screen_->input_is_terminal())
-        source_.type_with([this] { return type_source_line(); });
+        source_.type_with(typed_.emplace(*screen_, line_input_));
     else
         source_.read_from(files_.source());
     return true;
@@ -134,6 +125,12 @@ void ScreenRun::fail(ScreenSite site, int error) {
     }
     // No file is closed on this path: the target keeps what reached its file.
     _exit(number);
+}
+
+void ScreenRun::end_by_break(void*, Screen& screen) {
+    screen.model().write("^C\r\n");
+    screen.release();
+    _exit(255);
 }
 
 void ScreenRun::fail_at_start(const ScreenTool&, ScreenSite site, int error) {

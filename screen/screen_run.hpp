@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/command_line.hpp"
@@ -15,6 +16,7 @@
 #include "screen/line_count_digits.hpp"
 #include "screen/screen_check_site.hpp"
 #include "screen/screen_source.hpp"
+#include "screen/typed_source.hpp"
 #include "text_screen/line_input.hpp"
 #include "text_screen/screen.hpp"
 
@@ -53,11 +55,11 @@ class ScreenRun {
   private:
     // A typed line; a failed key read is checked at `site`.
     std::string read_typed_line(ScreenSite site);
-    // A line of the source typed at the terminal; nothing once the user ends it.
-    std::optional<std::string> type_source_line();
     // The next key; a failed read of the keyboard is checked at `site`.
     Key next_key(ScreenSite site);
     void echo(std::string_view text) { screen_->write(text); }
+    // The break key: "^C" and a line end, the terminal given back, exit code 255.
+    [[noreturn]] static void end_by_break(void* run, Screen& screen);
     void ask_limit();
 
     ScreenTool tool_;
@@ -65,6 +67,7 @@ class ScreenRun {
     ScreenSource source_;
     std::unique_ptr<Screen> screen_;
     LineInput line_input_;
+    std::optional<TypedSource> typed_;
     bool input_ended_ = false; // a typed line has ended with the keyboard's input
     std::uint16_t limit_ = 0;
     LineCountDigits count_;

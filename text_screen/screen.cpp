@@ -1,6 +1,8 @@
 #include "text_screen/screen.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <termios.h>
 #include <unistd.h>
@@ -17,30 +19,42 @@ bool is_controlling_terminal(int fd) {
 }
 
 constexpr int kEscapeWaitMs = 30;
+// How long the "^C" of the break key may wait for a terminal that is slow to take it.
+constexpr int kLastWordsMs = 40;
+// How often keys are read ahead to find the break key, where it arrives as a key.
+constexpr auto kKeyLookInterval = std::chrono::milliseconds(20);
 
 } // namespace
 
-std::unique_ptr<Screen> Screen::open(SourceReader& console_in, const std::string& host_charset) {
+std::unique_ptr<Screen> Screen::open(SourceReader& console_in, const std::string& host_charset,
+                                     BreakAction on_break, void* context) {
     const int tty = Terminal::open_descriptor();
-    return std::unique_ptr<Screen>(
-        new Screen(console_in, tty, Terminal::size_of(tty), host_charset));
+    auto screen = std::unique_ptr<Screen>(
+        new Screen(console_in, tty, Terminal::size_of(tty), host_charset, on_break, context));
+    screen->take_over();
+    return screen;
 }
 
-Screen::Screen(SourceReader& console_in, int tty, WindowSize size, const std::string& host_charset)
+Screen::Screen(SourceReader& console_in, int tty, WindowSize size, const std::string& host_charset,
+               BreakAction on_break, void* context)
     : console_in_(console_in), terminal_(tty), charset_(host_charset),
-      model_(size.columns, size.rows) {
+      model_(size.columns, size.rows), host_utf8_(charset_is_utf8(host_charset)),
+      on_break_(on_break), break_context_(context) {}
+
+void Screen::take_over() {
     int erase = 0x7f;
     // Before the modes change, so that every way out restores them.
     signals_.install(terminal_.saved());
     if (terminal_.is_open()) {
-        terminal_.take();
+        terminal_.on_write_wait(during_terminal_wait, this); // the first write may wait
+        terminal_.take(signals_.break_is_key());
         erase = terminal_.erase_character();
         output_is_terminal_ = is_controlling_terminal(1);
         input_is_terminal_ = is_controlling_terminal(0);
         mirror_ = std::make_unique<TerminalMirror>(terminal_, charset_);
         mirror_->repaint(model_, model_.columns(), model_.rows());
     }
-    decoder_ = std::make_unique<KeyDecoder>(charset_, charset_is_utf8(host_charset), erase);
+    decoder_ = std::make_unique<KeyDecoder>(charset_, host_utf8_, erase);
 }
 
 Screen::~Screen() {
@@ -54,10 +68,42 @@ void Screen::release() {
 }
 
 void Screen::act_on_break() {
-    if (!signals_.break_pressed()) return;
-    model_.write("^C\r\n");
-    release();
-    _exit(255);
+    if (!signals_.break_pressed() || breaking_) return;
+    breaking_ = true;
+    // The "^C" still shows on a terminal that reads; one that does not cannot hold up the end.
+    terminal_.stop_waiting(kLastWordsMs);
+    on_break_(break_context_, *this);
+}
+
+void Screen::during_terminal_wait(void* screen) {
+    auto* self = static_cast<Screen*>(screen);
+    if (self->signals_.break_is_key()) self->look_for_break_key();
+    self->act_on_break();
+}
+
+void Screen::look_for_break_key() {
+    if (!terminal_.is_open()) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_key_look_) return;
+    next_key_look_ = now + kKeyLookInterval;
+    (void)read_ahead(0);
+}
+
+int Screen::read_ahead(int timeout_ms) {
+    if (hung_up_) return 0;
+    char buf[256];
+    const int n = terminal_.read(buf, sizeof buf, timeout_ms);
+    if (n == 0) hung_up_ = true;
+    if (n <= 0) return n;
+    if (ahead_pos_ == ahead_.size()) {
+        ahead_.clear();
+        ahead_pos_ = 0;
+    }
+    ahead_.append(buf, static_cast<std::size_t>(n));
+    const int break_char = terminal_.break_character();
+    if (break_char >= 0 && std::memchr(buf, break_char, static_cast<std::size_t>(n)))
+        signals_.note_break_key();
+    return n;
 }
 
 void Screen::act_on_noted_signals() {
@@ -84,6 +130,10 @@ void Screen::after_read() {
     if (mirror_) mirror_->sync_if_due(model_);
 }
 
+void Screen::during_write() {
+    act_on_signals();
+}
+
 void Screen::clear() {
     act_on_signals();
     model_.clear();
@@ -101,23 +151,23 @@ void Screen::write(std::string_view cp866) {
 }
 
 std::optional<unsigned char> Screen::next_byte(bool waiting_for_sequence) {
-    if (in_pos_ < in_len_) return static_cast<unsigned char>(in_buf_[in_pos_++]);
+    if (ahead_pos_ < ahead_.size()) return static_cast<unsigned char>(ahead_[ahead_pos_++]);
     if (terminal_.is_open()) {
         for (;;) {
             act_on_signals();
-            // A wait in slices: a signal that lands just before it is still seen in time.
-            const int n = terminal_.read(in_buf_, sizeof in_buf_,
-                                         waiting_for_sequence ? kEscapeWaitMs : kWaitSliceMs);
-            if (n > 0) {
-                in_len_ = n;
-                in_pos_ = 1;
-                return static_cast<unsigned char>(in_buf_[0]);
-            }
-            if (n == 0) {
+            if (hung_up_) {
+                // A hangup ends the typing unfinished: a failed read of the keyboard.
+                set_error(EIO);
                 ended_input_ = true;
                 return std::nullopt;
             }
-            if (waiting_for_sequence && !signals_.break_pressed()) return std::nullopt;
+            // A wait in slices: a signal that lands just before it is still seen in time.
+            const int n = read_ahead(waiting_for_sequence ? kEscapeWaitMs : kWaitSliceMs);
+            if (n > 0) {
+                act_on_signals(); // the break key among the keys just read
+                return static_cast<unsigned char>(ahead_[ahead_pos_++]);
+            }
+            if (n < 0 && waiting_for_sequence && !signals_.break_pressed()) return std::nullopt;
         }
     }
     // Standard input: a sequence follows an Esc only when its next byte says so.
@@ -128,7 +178,7 @@ std::optional<unsigned char> Screen::next_byte(bool waiting_for_sequence) {
     const int c = console_in_.get();
     if (c < 0) {
         // A failed read (a closed standard input among them) is no end of the input.
-        key_error_.set_error(console_in_.take_error());
+        set_error(console_in_.take_error());
         ended_input_ = true;
         return std::nullopt;
     }
@@ -156,17 +206,19 @@ Key Screen::read_key() {
 void Screen::pause(int milliseconds) {
     act_on_signals();
     if (mirror_) mirror_->sync(model_);
-    timespec until{};
-    clock_gettime(CLOCK_MONOTONIC, &until);
-    until.tv_sec += milliseconds / 1000;
-    until.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
-    if (until.tv_nsec >= 1000000000L) {
-        until.tv_sec += 1;
-        until.tv_nsec -= 1000000000L;
-    }
-    // Signals during the pause are acted on at once; the pause keeps its end.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR)
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+    // Signals during the pause are acted on at once, and a break key that
+    // arrives as a key is looked for in slices; the pause keeps its end.
+    for (auto now = Clock::now(); now < until; now = Clock::now()) {
+        const auto slice =
+            std::min<Clock::duration>(until - now, std::chrono::milliseconds(kWaitSliceMs));
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(slice).count();
+        const timespec step{static_cast<time_t>(ns / 1000000000L),
+                            static_cast<long>(ns % 1000000000L)};
+        (void)nanosleep(&step, nullptr);
         act_on_signals();
+    }
 }
 
 } // namespace join

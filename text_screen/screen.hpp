@@ -4,11 +4,14 @@
 // terminal the model is kept in memory only and the keys come from
 // standard input, through the process's one reader of it.
 //
-// The screen watches the reads of the source too: before the run waits for
-// it the terminal is brought up to date, and while it waits the break key,
+// The screen watches the reads of the source and the writes of the target
+// too: before the run waits for the source the terminal is brought up to
+// date, and while it waits, and between the target's writes, the break key,
 // a window resize and a continue after a stop are acted on, as at every
-// screen operation.
+// screen operation. The break key is the run's to act on: the screen tells
+// it through the break action, which ends the process.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,13 +30,21 @@
 
 namespace join {
 
-class Screen final : public ReadObserver {
+class Screen final : public ReadObserver, public WriteObserver, private ErrorSlot {
   public:
+    // What the run does when the break key has been pressed: it must end
+    // the process and never return. The screen has stopped waiting on the
+    // terminal for more than a moment by then.
+    using BreakAction = void (*)(void* context, Screen& screen);
+
     // Opens the process's terminal, if it has one, sized as its window, and
-    // takes it over. `console_in` is standard input, read through the
-    // process's one reader; `host_charset` is the locale's character set
-    // (locale_charset()), looked up once by the caller.
-    static std::unique_ptr<Screen> open(SourceReader& console_in, const std::string& host_charset);
+    // takes it over, with the signals of a screen. `console_in` is standard
+    // input, read through the process's one reader; `host_charset` is the
+    // locale's character set (locale_charset()), looked up once by the
+    // caller; `on_break` is called with `context` and the screen for the
+    // break key.
+    static std::unique_ptr<Screen> open(SourceReader& console_in, const std::string& host_charset,
+                                        BreakAction on_break, void* context);
     ~Screen();
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
@@ -64,27 +75,43 @@ class Screen final : public ReadObserver {
     Key read_key();
     // Why the keyboard (standard input, without a terminal) gave no more: 0
     // at its end, else the error number of the failed read.
-    [[nodiscard]] int take_key_error() { return key_error_.take_error(); }
+    using ErrorSlot::take_error;
     void pause(int milliseconds);
 
     // Brings the terminal up to date and gives it back its modes.
     void release();
-    // If the break key was pressed: "^C" and a line end, then exit code 255.
-    void act_on_break();
 
     void before_wait() override;
     void during_wait() override;
     void after_read() override;
+    void during_write() override;
+    // A break key that arrives as a key cuts no wait short.
+    bool signals_cut_waits() const override { return !signals_.break_is_key(); }
 
   private:
     // `tty` is the terminal's descriptor (-1: none), `size` its window's.
-    Screen(SourceReader& console_in, int tty, WindowSize size, const std::string& host_charset);
+    Screen(SourceReader& console_in, int tty, WindowSize size, const std::string& host_charset,
+           BreakAction on_break, void* context);
+    // The signals, then the terminal's modes and the first paint.
+    void take_over();
 
     // The break key, then a continue (the modes again) or a resize: a repaint.
     void act_on_signals() {
+        if (signals_.break_is_key()) look_for_break_key();
         if (signals_.any_noted()) act_on_noted_signals();
     }
     void act_on_noted_signals();
+    // If the break key was pressed: the run's break action.
+    void act_on_break();
+    // While a terminal write waits: the break key only (a repaint would cut
+    // into the write).
+    static void during_terminal_wait(void* screen);
+    // Where the break key arrives as a key: the keys typed so far are read
+    // ahead, now and then, to see whether it is among them.
+    void look_for_break_key();
+    // Reads the terminal's keys into those read ahead, waiting up to
+    // `timeout_ms`; as Terminal::read. A hangup is kept for the keyboard.
+    int read_ahead(int timeout_ms);
     std::optional<unsigned char> next_byte(bool waiting_for_sequence);
 
     SourceReader& console_in_;
@@ -94,13 +121,17 @@ class Screen final : public ReadObserver {
     ScreenModel model_;
     std::unique_ptr<TerminalMirror> mirror_;
     std::unique_ptr<KeyDecoder> decoder_;
+    bool host_utf8_;
     bool output_is_terminal_ = false;
     bool input_is_terminal_ = false;
     bool ended_input_ = false;
-    ErrorSlot key_error_;
-    char in_buf_[256];
-    int in_pos_ = 0;
-    int in_len_ = 0;
+    bool hung_up_ = false; // the terminal hung up: the keyboard's next read fails
+    bool breaking_ = false;
+    BreakAction on_break_;
+    void* break_context_;
+    std::string ahead_; // keys read ahead, from ahead_pos_ on
+    std::size_t ahead_pos_ = 0;
+    std::chrono::steady_clock::time_point next_key_look_{};
 };
 
 } // namespace join

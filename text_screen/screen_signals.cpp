@@ -25,6 +25,12 @@ void take_if_default(int sig, void (*handler)(int)) {
         set_handler(sig, handler);
 }
 
+bool is_ignored(int sig) {
+    struct sigaction old {};
+    return sigaction(sig, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) &&
+           old.sa_handler == SIG_IGN;
+}
+
 } // namespace
 
 void ScreenSignals::note_break(int) {
@@ -72,7 +78,9 @@ void ScreenSignals::restore_and_stop(int) {
 void ScreenSignals::install(SavedTerminal& terminal) {
     terminal_ = &terminal;
     installed_.store(this);
-    set_handler(SIGINT, note_break);
+    // SIGINT ignored at start (a background job of a script) stays ignored.
+    break_is_key_ = is_ignored(SIGINT);
+    if (!break_is_key_) set_handler(SIGINT, note_break);
     set_handler(SIGWINCH, note_resize);
     set_handler(SIGCONT, note_continue);
     take_if_default(SIGTSTP, restore_and_stop);

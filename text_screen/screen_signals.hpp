@@ -29,7 +29,8 @@ class ScreenSignals {
     // Takes the signals and makes this object the handlers' own: from here
     // on a signal that ends or stops the process first puts `terminal` back.
     // Call before the terminal's modes change. `terminal` outlives the
-    // installation.
+    // installation. A signal that was ignored at start stays ignored; SIGINT
+    // among them (break_is_key()).
     void install(SavedTerminal& terminal);
     // The handlers no longer reach this object: they note nothing and put
     // nothing back, and the signals take their course. Safe to call twice.
@@ -42,6 +43,11 @@ class ScreenSignals {
 
     // Ctrl-C (SIGINT) has been pressed.
     bool break_pressed() const { return break_ != 0; }
+    // SIGINT was ignored when the process started and stays so: the break
+    // key can only arrive as a key (note_break_key()).
+    bool break_is_key() const { return break_is_key_; }
+    // The break key arrived as a key.
+    void note_break_key() { break_ = 1; }
     // Any note at all: one test on the hot path of every screen write.
     bool any_noted() const { return (break_ | continued_ | resized_) != 0; }
     // True once for each stop and continue, or each window resize, since the last call.
@@ -68,6 +74,7 @@ class ScreenSignals {
     volatile std::sig_atomic_t continued_ = 0;
     volatile std::sig_atomic_t resized_ = 0;
     SavedTerminal* terminal_ = nullptr;
+    bool break_is_key_ = false;
 };
 
 } // namespace join

@@ -1,12 +1,13 @@
 #include "text_screen/terminal.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "io/descriptor_io.hpp"
+#include "io/read_observer.hpp"
 
 namespace join {
 namespace {
@@ -24,15 +25,19 @@ void set_modes(int fd, int when, const termios& modes) {
 void SavedTerminal::put_back() noexcept {
     if (!taken_) return;
     const int saved_errno = errno;
-    // Done in full before the mark is cleared: a handler that cuts in does it again.
+    // Done in full before the mark is cleared: a handler that cuts in does it
+    // again. The modes first and at once; the sequence is dropped where the
+    // terminal does not take it now.
+    set_modes(tty_, TCSANOW, modes_);
     (void)!::write(tty_, kWrapOn, sizeof kWrapOn - 1);
-    set_modes(tty_, TCSADRAIN, modes_);
     taken_ = 0;
     errno = saved_errno;
 }
 
 int Terminal::open_descriptor() {
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    // An open file description of its own, so not blocking touches no other
+    // user of the terminal.
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 || fd > 2) return fd;
     const int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     ::close(fd);
@@ -46,11 +51,15 @@ WindowSize Terminal::size_of(int fd) {
     return {};
 }
 
-void Terminal::take() {
+void Terminal::take(bool break_as_key) {
     termios t{};
     if (tcgetattr(fd_, &t) != 0) return;
     saved_.keep(fd_, t);
     erase_ = t.c_cc[VERASE] == _POSIX_VDISABLE ? -1 : t.c_cc[VERASE];
+    if (break_as_key && t.c_cc[VINTR] != _POSIX_VDISABLE) {
+        break_char_ = t.c_cc[VINTR];
+        t.c_cc[VINTR] = _POSIX_VDISABLE;
+    }
     t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR);
     t.c_cc[VSUSP] = _POSIX_VDISABLE;
@@ -75,7 +84,36 @@ void Terminal::set_key_modes() {
 
 void Terminal::write(std::string_view bytes) {
     // A terminal that has gone away is not an error of the run: the model stays true.
-    (void)write_all(fd_, bytes.data(), bytes.size());
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0) {
+        const ssize_t w = ::write(fd_, p, n);
+        if (w > 0) {
+            p += w;
+            n -= static_cast<std::size_t>(w);
+            continue;
+        }
+        if (w == 0 || (errno != EINTR && errno != EAGAIN)) return;
+        int slice_ms = kWaitSliceMs;
+        if (stop_waiting_) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                give_up_at_ - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return; // the rest is dropped
+            slice_ms = std::min(slice_ms, static_cast<int>(left.count()));
+        }
+        if (errno == EAGAIN) {
+            // The terminal takes no more for now: wait for it in slices.
+            pollfd p_out{fd_, POLLOUT, 0};
+            if (::poll(&p_out, 1, slice_ms) > 0) continue;
+        }
+        // Cut short by a signal, or a slice has gone by: the notes are looked at.
+        if (write_wait_) write_wait_(write_wait_context_);
+    }
+}
+
+void Terminal::stop_waiting(int grace_ms) {
+    give_up_at_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(grace_ms);
+    stop_waiting_ = true;
 }
 
 int Terminal::read(char* buf, int size, int timeout_ms) {

@@ -3,6 +3,7 @@
 // input with line wrapping off, and their restoration on every way out of
 // the process, signal handlers included.
 
+#include <chrono>
 #include <csignal>
 #include <string_view>
 #include <termios.h>
@@ -19,7 +20,11 @@ struct WindowSize {
 // put_back() only reads what is stored here and calls write() and
 // tcsetattr(), so a signal handler may call it at any moment: the
 // descriptor and the modes are stored before the mark is set, and the mark
-// is cleared only once the terminal is back.
+// is cleared only once the terminal is back. It never waits on the
+// terminal: the modes go in at once, not after the output drains, and the
+// line-wrap sequence is dropped when the terminal does not take it at once
+// (the descriptor does not block), so a terminal that has stopped reading
+// cannot keep the process from ending.
 class SavedTerminal {
   public:
     // The modes and line wrapping to put back on `tty`; not yet marked.
@@ -41,7 +46,8 @@ class SavedTerminal {
 class Terminal {
   public:
     // /dev/tty, opened on a descriptor above the standard three so that it
-    // never poses as standard input; -1 when the process has no terminal.
+    // never poses as standard input, and not blocking: every wait on it is
+    // the terminal's own, in slices; -1 when the process has no terminal.
     static int open_descriptor();
     // The window size of terminal `fd`; 80 by 25 where it reports none, or
     // where `fd` is -1.
@@ -57,8 +63,10 @@ class Terminal {
 
     // Non-canonical input without echo, CR kept as CR, flow control and the
     // suspend and quit characters off, and line wrapping off. Ctrl-C still
-    // raises SIGINT. Keys typed ahead are kept.
-    void take();
+    // raises SIGINT, unless `break_as_key`: then the interrupt character
+    // arrives as a key (break_character()) and raises nothing. Keys typed
+    // ahead are kept.
+    void take(bool break_as_key);
     // The same modes again, after the process was stopped and continued.
     void retake();
     // Puts back the modes and line wrapping found at take(); safe to call twice.
@@ -68,6 +76,19 @@ class Terminal {
 
     // The terminal's erase character (the Backspace key), or -1.
     int erase_character() const { return erase_; }
+    // The interrupt character when it arrives as a key (take(true)), or -1.
+    int break_character() const { return break_char_; }
+
+    // Called while a write waits for the terminal to take its bytes: at once
+    // when a signal cuts the wait short, and at least every kWaitSliceMs.
+    using WriteWait = void (*)(void* context);
+    void on_write_wait(WriteWait wait, void* context) {
+        write_wait_ = wait;
+        write_wait_context_ = context;
+    }
+    // From `grace_ms` on, a write gives up what the terminal does not take
+    // at once: for the last words on a way out.
+    void stop_waiting(int grace_ms);
 
     void write(std::string_view bytes);
     // Reads whatever bytes are there, waiting up to `timeout_ms` (-1: no
@@ -80,6 +101,11 @@ class Terminal {
 
     int fd_;
     int erase_ = 0x7f;
+    int break_char_ = -1;
+    WriteWait write_wait_ = nullptr;
+    void* write_wait_context_ = nullptr;
+    bool stop_waiting_ = false;
+    std::chrono::steady_clock::time_point give_up_at_{};
     termios key_modes_{};
     bool has_key_modes_ = false;
     SavedTerminal saved_;
