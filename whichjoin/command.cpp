@@ -47,9 +47,13 @@ std::string free_name(const std::string& file, const std::string& tag) {
     const std::string ext = has_ext ? base.substr(dot) : "";
     std::string name;
     for (unsigned k = 0; k < 100000; ++k) {
-        const std::string suffix = tag + (k ? std::to_string(k) : "") + ext;
+        std::string suffix = tag;
+        if (k) suffix += std::to_string(k);
+        suffix += ext;
         const std::size_t keep = room > suffix.size() ? room - suffix.size() : 0;
-        name = dir + cut_to(stem, keep) + suffix;
+        name = dir;
+        name += cut_to(stem, keep);
+        name += suffix;
         struct stat st {};
         if ((tag.empty() || name != file) && ::lstat(name.c_str(), &st) != 0 && errno == ENOENT)
             break;

@@ -338,7 +338,7 @@ std::string Recoder::operator()(std::string_view text) {
     }
     // A set that iconv does not know: the ASCII of the words, "?" for the rest.
     if (!iconv_) return from_utf8(utf8, Encoding::Ascii);
-    auto cd = static_cast<iconv_t>(iconv_);
+    auto* cd = static_cast<iconv_t>(iconv_);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string out;
     char* in = const_cast<char*>(utf8.data());

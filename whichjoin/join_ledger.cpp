@@ -41,16 +41,14 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
     const auto f = static_cast<std::size_t>(family);
     JoinReport r;
     r.joins = unjudged_[f];
-    std::vector<std::string> suffixes;
-    for (const char* s : {"то", "либо", "нибудь", "ка", "таки"})
-        suffixes.push_back(from_utf8(s, letters.encoding()));
-    const std::string prefix = from_utf8("кое", letters.encoding());
-    // The joins of the family by their halves; the first of each kind is judged.
+    // The joins of the family by their halves; each kind is judged once.
     std::vector<const Join*> mine;
     for (const Join& j : joins_)
         if (j.families & (1u << f)) mine.push_back(&j);
     r.joins += mine.size();
     if (!words) return r;
+    JoinJudge judge(letters.encoding(), *words);
+    r.words_partial = words->full();
     auto halves = [&](const Join* j) {
         return std::string_view(halves_).substr(j->at, std::size_t{j->size_before} + j->size_after);
     };
@@ -69,26 +67,18 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
             ++k;
         const std::string before(before_of(mine[i]));
         const std::string after(halves(mine[i]).substr(before.size()));
-        const std::uint64_t times = k - i, first = mine[i]->line;
+        const std::size_t from = i;
         i = k;
+        const std::optional<JoinDoubt> reason = judge.judge(before, after);
+        if (!reason) continue;
+        r.doubtful += k - from;
+        // Every place, as FILE:LINE for the user to look at (the list is cut below).
         const std::string joined = before + after;
-        if (words->has_word(joined)) continue;
-        JoinDoubt reason;
-        const WordHasher& h = words->hasher();
-        std::string hyphenated = before;
-        hyphenated.append("-").append(after);
-        if (words->has_hyphenated(hyphenated)) {
-            reason = JoinDoubt::HyphenatedElsewhere;
-        } else if ((after.size() <= 12 && std::find(suffixes.begin(), suffixes.end(),
-                                                    h.lower(after)) != suffixes.end()) ||
-                   (before.size() <= 6 && h.lower(before) == prefix)) {
-            reason = JoinDoubt::Particle;
-        } else {
-            continue;
-        }
-        r.doubtful += times;
-        r.listed.push_back({first, before, after, joined, reason});
+        for (std::size_t n = from; n < k && n - from < kListedJoins; ++n)
+            r.listed.push_back({mine[n]->line, before, after, joined, *reason});
     }
+    r.dictionary_used = judge.dictionary_used();
+    r.dictionary_spent = judge.dictionary_spent();
     std::sort(r.listed.begin(), r.listed.end(),
               [](const DoubtfulJoin& a, const DoubtfulJoin& b) { return a.line < b.line; });
     if (r.listed.size() > kListedJoins) r.listed.resize(kListedJoins);

@@ -1,9 +1,8 @@
 #pragma once
 // The hyphen joins of a text, gathered in the one pass for each family of
 // rules at once, and judged at its end, when every word of the text is
-// known: a join looks wrong when the hyphenated form stands elsewhere in the
-// text and the joined one never, or when a half is a particle written with a
-// hyphen (-то, -либо, -нибудь, -ка, -таки, кое-). Each join is kept as its
+// known (by whichjoin/join_doubt.hpp: the text's words, the particles, the
+// dictionary). Each join is kept as its
 // two halves and its line in one growing buffer (a few dozen bytes per
 // hyphen the rules remove); the distinct ones are judged once, at the end.
 
@@ -13,11 +12,10 @@
 #include <vector>
 
 #include "whichjoin/encoding.hpp"
+#include "whichjoin/join_doubt.hpp"
 #include "whichjoin/word_index.hpp"
 
 namespace whichjoin {
-
-enum class JoinDoubt { HyphenatedElsewhere, Particle };
 
 struct DoubtfulJoin {
     std::uint64_t line = 0;            // the line that ends in the hyphen
@@ -28,7 +26,10 @@ struct DoubtfulJoin {
 struct JoinReport {
     std::uint64_t joins = 0;          // hyphens the rule removes, gluing the halves
     std::uint64_t doubtful = 0;       // of them, joins that look wrong
-    std::vector<DoubtfulJoin> listed; // the first of those, one for each distinct join
+    std::vector<DoubtfulJoin> listed; // the first of those, in the order of the text
+    bool dictionary_used = false;     // the spelling dictionary was asked
+    bool dictionary_spent = false;    // ... and later joins were judged without it
+    bool words_partial = false;       // the text had more distinct words than were kept
 };
 
 // Joins that look wrong are listed up to this many; the rest are counted.

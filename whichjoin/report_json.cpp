@@ -1,5 +1,7 @@
 #include "whichjoin/report.hpp"
 
+#include "whichjoin/dictionary.hpp"
+
 #include <cstdio>
 
 namespace whichjoin {
@@ -118,6 +120,10 @@ std::string json_report(const FileReport& r) {
              ",\"median_paragraph\":" + u(r.result.median) +
              ",\"longest_paragraph\":" + u(r.result.longest);
         o += ",\"joins\":" + u(r.joins.joins) + ",\"doubtful_join_count\":" + u(r.joins.doubtful);
+        o += ",\"dictionary\":" +
+             (r.joins.dictionary_used ? host(Dictionary::get()->path()) : std::string("null"));
+        o += std::string(",\"dictionary_spent\":") + (r.joins.dictionary_spent ? "true" : "false");
+        o += std::string(",\"words_partial\":") + (r.joins.words_partial ? "true" : "false");
         o += ",\"doubtful_joins\":[";
         first = true;
         for (const DoubtfulJoin& j : r.joins.listed) {
@@ -130,7 +136,8 @@ std::string json_report(const FileReport& r) {
         o += "]";
     } else {
         o += ",\"paragraphs\":null,\"median_paragraph\":null,\"longest_paragraph\":null";
-        o += ",\"joins\":null,\"doubtful_join_count\":null,\"doubtful_joins\":null";
+        o += ",\"joins\":null,\"doubtful_join_count\":null,\"dictionary\":null";
+        o += ",\"dictionary_spent\":false,\"words_partial\":false,\"doubtful_joins\":null";
     }
     return o + "}\n";
 }

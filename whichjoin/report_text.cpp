@@ -1,5 +1,7 @@
 #include "whichjoin/report.hpp"
 
+#include "whichjoin/dictionary.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,9 +54,17 @@ std::string describe(const Choice& c) {
 }
 
 const char* reason_text(JoinDoubt d) {
-    return d == JoinDoubt::HyphenatedElsewhere
-               ? "the hyphenated form stands elsewhere in the text, the joined one never"
-               : "a particle that is written with a hyphen";
+    switch (d) {
+    case JoinDoubt::HyphenatedElsewhere:
+        return "the hyphenated form stands elsewhere in the text, the joined one never";
+    case JoinDoubt::Particle:
+        return "a particle that is written with a hyphen";
+    case JoinDoubt::UnknownJoined:
+        return "the dictionary knows both halves, not the joined word";
+    case JoinDoubt::CapitalAfter:
+        return "a capital letter after the hyphen";
+    }
+    return "";
 }
 
 std::string text_report(const FileReport& r, const TextStyle& style) {
@@ -136,9 +146,17 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
                    plural(r.result.median, "byte", "bytes") + ", longest " +
                    plural(r.result.longest, "byte", "bytes"),
                w);
+    std::string checked;
+    if (r.joins.dictionary_used)
+        checked = " (checked against the dictionary " +
+                  Dictionary::get()->path().substr(Dictionary::get()->path().rfind('/') + 1) +
+                  (r.joins.dictionary_spent ? ", up to its limit of look-ups" : "") + ")";
+    if (r.joins.words_partial)
+        checked += " (the text has more distinct words than are kept, so a join may be called "
+                   "doubtful whose word does stand in the text)";
     o += field("hyphens",
                plural(r.joins.joins, "join", "joins") + ", " + grouped(r.joins.doubtful) +
-                   " doubtful" + (r.joins.doubtful ? ":" : ""),
+                   " doubtful" + checked + (r.joins.doubtful ? ":" : ""),
                w);
     // FILE:LINE: as compilers write it, for editors and grep.
     for (const DoubtfulJoin& j : r.joins.listed)

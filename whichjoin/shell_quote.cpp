@@ -109,7 +109,8 @@ std::string shell_quote(std::string_view s, Shown shown) {
         const auto u = static_cast<unsigned char>(s[i]);
         const std::size_t n = printable_length(s.substr(i), utf8);
         if (n == 0) printable = false;
-        if (u < 0x80 && !plain_byte(u)) plain = false;
+        // A tilde is the shell's only at the start of a word.
+        if (u < 0x80 && !plain_byte(u) && !(u == '~' && i > 0)) plain = false;
         i += n ? n : 1;
     }
     if (plain && printable) return std::string(s);

@@ -48,7 +48,7 @@ void WordHasher::lower_into(std::string_view word, char* out_bytes) const {
     }
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char a = in[i];
-        if (a < 0x80 || a != 0xD0 || i + 1 >= n) {
+        if (a != 0xD0 || i + 1 >= n) {
             out[i] = a < 0x80 ? lower_[a] : a;
             continue;
         }
@@ -76,7 +76,12 @@ std::uint64_t WordHasher::hash(std::string_view word) const {
 
 WordIndex::WordIndex(const Letters& letters, std::size_t word_budget, std::size_t hyphenated_budget)
     : letters_(letters), hasher_(letters.encoding()), words_(word_budget),
-      hyphenated_(hyphenated_budget) {}
+      hyphenated_(hyphenated_budget) {
+    for (int b = 0; b < 256; ++b) {
+        const auto u = static_cast<unsigned char>(b);
+        small_[u] = letters.word_byte(u) ? hasher_.lower_byte(u) : 0;
+    }
+}
 
 void WordIndex::flush() {
     for (std::size_t k = 0; k < queued_; ++k)
@@ -133,22 +138,24 @@ void WordIndex::add_line(std::string_view text, bool skip_first, bool skip_last)
             const std::size_t part = i;
             bool taken;
             if (hasher_.single_byte()) {
-                // The small letters, their hash and their first 16 bytes, in
-                // the one loop that finds where the word ends.
+                // The small letters, in the one loop that finds where the
+                // word ends (a table gives a word byte's small letter, and 0
+                // for any other byte); then the hash, 8 bytes at a time.
                 Pending& p = batch_[queued_];
-                WordSet::Hashing h;
+                std::memset(p.bytes, 0, 16);
+                const std::size_t stop = std::min(n, i + WordSet::kMaxWord);
                 std::size_t k = 0;
-                for (; i < n && letters_.word_byte(data[i]); ++i, ++k) {
-                    const unsigned char b = hasher_.lower_byte(data[i]);
-                    h.add(b);
-                    if (k < WordSet::kMaxWord) p.bytes[k] = static_cast<char>(b);
-                }
-                p.size = static_cast<std::uint8_t>(std::min(k, WordSet::kMaxWord));
-                p.hash = h.done();
-                // The first 16 bytes: the hash's chunks, zero-padded.
-                p.first16[0] = p.first16[1] = 0;
-                std::memcpy(p.first16, p.bytes, std::min<std::size_t>(p.size, 16));
-                taken = k >= kShortest && k <= WordSet::kMaxWord && !words_.full();
+                for (unsigned char c; i < stop && (c = small_[data[i]]) != 0; ++i)
+                    p.bytes[k++] = static_cast<char>(c);
+                const bool longer = i < n && small_[data[i]] != 0;
+                while (i < n && small_[data[i]] != 0)
+                    ++i;
+                p.size = static_cast<std::uint8_t>(k);
+                // The first 16 bytes, zero-padded: the whole of most words.
+                std::memcpy(p.first16, p.bytes, 16);
+                p.hash = k <= 16 ? WordSet::hash16(p.first16, k)
+                                 : WordSet::hash(std::string_view(p.bytes, k));
+                taken = k >= kShortest && !longer && !words_.full();
             } else {
                 while (i < n && letters_.word_byte(data[i]))
                     ++i;

@@ -34,9 +34,12 @@ class WordHasher {
     unsigned char lower_[256];
 };
 
-// The memory the two sets may hold, at most.
-inline constexpr std::size_t kWordBudget = std::size_t{192} << 20;
-inline constexpr std::size_t kHyphenatedBudget = std::size_t{64} << 20;
+// The memory the two sets may hold, at most (a table grows by doubling,
+// the old one still held while the new one fills): room for half a million
+// distinct words and a quarter million hyphenated ones; a long novel has a
+// hundred thousand word forms.
+inline constexpr std::size_t kWordBudget = std::size_t{64} << 20;
+inline constexpr std::size_t kHyphenatedBudget = std::size_t{32} << 20;
 
 class WordIndex {
   public:
@@ -65,6 +68,7 @@ class WordIndex {
 
     const Letters& letters_;
     WordHasher hasher_;
+    unsigned char small_[256]; // a word byte's small letter, 0 for other bytes
     WordSet words_, hyphenated_;
     // Words waiting for their slots, fetched side by side.
     static constexpr std::size_t kBatch = 16;

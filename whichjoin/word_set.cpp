@@ -1,5 +1,6 @@
 #include "whichjoin/word_set.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -22,10 +23,17 @@ WordSet::WordSet(std::size_t budget)
     : budget_(budget), slots_(std::size_t{1} << kFirstLog2), shift_(64 - kFirstLog2) {}
 
 std::uint64_t WordSet::hash(std::string_view w) {
-    Hashing h;
-    for (const char c : w)
-        h.add(static_cast<unsigned char>(c));
-    return h.done();
+    std::uint64_t head[2] = {0, 0};
+    std::memcpy(head, w.data(), std::min<std::size_t>(w.size(), 16));
+    std::uint64_t h = hash16(head, w.size());
+    // Past 16 bytes: 8 at a time, the last zero-padded.
+    for (std::size_t i = 16; i < w.size(); i += 8) {
+        std::uint64_t chunk = 0;
+        std::memcpy(&chunk, w.data() + i, std::min<std::size_t>(w.size() - i, 8));
+        h = (h ^ chunk) * 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 29;
+    }
+    return h;
 }
 
 std::string_view WordSet::word_of(const Slot& s) const {
@@ -77,25 +85,26 @@ bool WordSet::grow() {
 void WordSet::add(std::string_view word, std::uint64_t h) {
     if (full_ || word.empty() || word.size() > kMaxWord) return;
     const std::uint64_t key = key_of(h, word.size());
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = key >> shift_;
-    for (; slots_[i].key; i = (i + 1) & mask)
-        if (slots_[i].key == key && holds(slots_[i], word)) return;
     // Never more than a quarter full while the table is small (most words
-    // are then found at the first slot), half full when it is large.
-    const std::size_t load = slots_.size() <= (std::size_t{1} << 16) ? 4 : 2;
-    if ((count_ + 1) * load > slots_.size()) {
+    // are then found at the first slot), half full when it is large: a
+    // new word may first have the table grow, and is then placed anew.
+    std::size_t i = 0;
+    for (bool grown = false;; grown = true) {
+        const std::size_t mask = slots_.size() - 1;
+        for (i = key >> shift_; slots_[i].key; i = (i + 1) & mask)
+            if (slots_[i].key == key && holds(slots_[i], word)) return;
+        const std::size_t load = slots_.size() <= (std::size_t{1} << 16) ? 4 : 2;
+        if (grown || (count_ + 1) * load <= slots_.size()) break;
+        bool room = false;
         try {
-            if (!grow()) {
-                full_ = true;
-                return;
-            }
+            room = grow();
         } catch (const std::bad_alloc&) {
+            room = false;
+        }
+        if (!room) {
             full_ = true;
             return;
         }
-        add(word, h);
-        return;
     }
     Slot s;
     s.key = key;

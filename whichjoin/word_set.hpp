@@ -22,27 +22,16 @@ class WordSet {
     explicit WordSet(std::size_t budget);
 
     static std::uint64_t hash(std::string_view word);
-    // The hash made a byte at a time, as the bytes come (the same value).
-    struct Hashing {
-        std::uint64_t h = 0x9E3779B97F4A7C15ull, w = 0;
-        std::size_t n = 0;
-        void add(unsigned char b) {
-            w |= static_cast<std::uint64_t>(b) << (8 * (n & 7));
-            if ((++n & 7) == 0) {
-                h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
-                h ^= h >> 29;
-                w = 0;
-            }
-        }
-        std::uint64_t done() const {
-            std::uint64_t x = (h ^ w ^ (n * 0xff51afd7ed558ccdull)) * 0xff51afd7ed558ccdull;
-            x ^= x >> 32;
-            x *= 0xc4ceb9fe1a85ec53ull;
-            x ^= x >> 29;
-            return x;
-        }
-    };
-
+    // The same for a word of up to 16 bytes given as its bytes, zero-padded.
+    static std::uint64_t hash16(const std::uint64_t (&bytes)[2], std::size_t size) {
+        std::uint64_t x = (bytes[0] ^ (size * 0xff51afd7ed558ccdull)) * 0xc4ceb9fe1a85ec53ull;
+        x ^= x >> 29;
+        x = (x ^ bytes[1]) * 0xff51afd7ed558ccdull;
+        x ^= x >> 32;
+        x *= 0xc4ceb9fe1a85ec53ull;
+        x ^= x >> 29;
+        return x;
+    }
     // A word that does not fit the budget is left out, and the set is full
     // from then on. An empty word, or one longer than kMaxWord, is left out too.
     void add(std::string_view word) { add(word, hash(word)); }

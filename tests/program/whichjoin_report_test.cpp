@@ -6,56 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <regex>
 #include <sys/stat.h>
 
-#include "tests/support/built_tools.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/whichjoin_json.hpp"
+#include "tests/support/whichjoin_run.hpp"
 #include "tests/support/whichjoin_texts.hpp"
 
 using namespace testing_support;
 using namespace whichjoin_texts;
+using namespace whichjoin_run;
 
 namespace {
-
-// WHICHJOIN_UNDER_TEST names another build of whichjoin to run the same checks on.
-std::string whichjoin_bin() {
-    const char* other = std::getenv("WHICHJOIN_UNDER_TEST");
-    return other && *other ? other : built_tools::whichjoin;
-}
-
-// The folder of the built tools, for PATH.
-std::string tools_dir() {
-    const std::string p = built_tools::lenjoin;
-    return p.substr(0, p.rfind('/'));
-}
-
-RunResult whichjoin(const TempDir& dir, std::vector<std::string> args, RunOptions o = {}) {
-    args.insert(args.begin(), whichjoin_bin());
-    o.cwd = dir.path();
-    o.capture_stderr = true;
-    return run_process(args, o);
-}
-
-// A command as pasted into bash in `dir`, with the built tools on PATH.
-RunResult shell(const TempDir& dir, const std::string& command) {
-    RunOptions o;
-    o.cwd = dir.path();
-    o.capture_stderr = true;
-    o.env = {"PATH=" + tools_dir() + ":/usr/bin:/bin"};
-    return run_process({"/bin/bash", "-c", command}, o);
-}
-
-std::vector<std::string> lines_of(const std::string& s) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    for (std::size_t nl; (nl = s.find('\n', at)) != std::string::npos; at = nl + 1)
-        out.push_back(s.substr(at, nl - at));
-    if (at < s.size()) out.push_back(s.substr(at));
-    return out;
-}
 
 std::size_t columns(const std::string& utf8) {
     return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
@@ -170,13 +132,14 @@ TEST(WhichjoinReport, EveryLineFitsTheWidthAndCommandsStillRun) {
         ASSERT_EQ(r.status, 0) << r.errors;
         std::size_t doubtful = 0;
         // Doubtful joins as FILE:LINE:, the line number plain.
-        const std::regex join_line("^'my book with a longer name\\.txt':([0-9]+):( .*)?");
+        const std::string head = "'my book with a longer name.txt':";
         for (const std::string& line : lines_of(r.output)) {
             EXPECT_LE(columns(line), static_cast<std::size_t>(width)) << line;
-            std::smatch m;
-            if (std::regex_match(line, m, join_line)) {
+            const std::size_t digits = line.find_first_not_of("0123456789", head.size());
+            if (line.rfind(head, 0) == 0 && digits > head.size() && digits != std::string::npos &&
+                line[digits] == ':') {
                 ++doubtful;
-                EXPECT_GT(std::stoul(m[1]), 1000u);
+                EXPECT_GT(std::stoul(line.substr(head.size())), 1000u);
             }
         }
         EXPECT_EQ(doubtful, 2u) << r.output;
@@ -254,12 +217,18 @@ TEST(WhichjoinReport, TheCrLfCopyFitsAndReplacesNothing) {
     const std::string long_name = std::string(246, 'x') + ".txt";
     write_file(dir.file(long_name), indented_book());
     auto v = json::parse(whichjoin(dir, {"--json", long_name}).output);
-    const std::regex copy_of("> ([^)]+)\\) && indjoin-screen (.+)");
-    std::smatch m;
+    // "... > COPY) && indjoin-screen COPY"
+    auto copy_names = [](const std::string& c) {
+        const std::size_t to = c.find(" > "), close = c.find(") && indjoin-screen ");
+        if (to == std::string::npos || close == std::string::npos)
+            return std::pair<std::string, std::string>();
+        return std::pair(c.substr(to + 3, close - to - 3), c.substr(close + 20));
+    };
     std::string command = v["command"].text;
-    ASSERT_TRUE(std::regex_search(command, m, copy_of)) << command;
-    EXPECT_LE(m[1].str().size(), 255u);
-    EXPECT_EQ(m[1].str(), m[2].str());
+    const auto [copy, converted] = copy_names(command);
+    ASSERT_FALSE(copy.empty()) << command;
+    EXPECT_LE(copy.size(), 255u);
+    EXPECT_EQ(copy, converted);
     auto ran = shell(dir, command);
     EXPECT_EQ(ran.status, 0) << ran.errors;
 

@@ -17,6 +17,7 @@
 #include "core/version.hpp"
 #include "io/descriptor_io.hpp"
 #include "io/memory_reserve.hpp"
+#include "whichjoin/dictionary.hpp"
 #include "whichjoin/examine.hpp"
 #include "whichjoin/report.hpp"
 
@@ -79,6 +80,7 @@ void message(const std::string& s) {
 // file only: the reserve set aside at start pays for the message.
 bool report_on(const std::string& name, bool json, const whichjoin::TextStyle& style, bool first) {
     std::string failure;
+    whichjoin::Dictionary::begin_file();
     try {
         whichjoin::FileReport report;
         failure = whichjoin::examine(name, report);
