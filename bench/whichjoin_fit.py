@@ -456,7 +456,7 @@ def least_squares(rows, ys):
 
 
 def calibrate():
-    """The raw share (undone from the built whichjoin's mapped one) and the
+    """The built whichjoin's raw share (the "raw_share" of its JSON) and the
     text's shape against the measured share of the advised command."""
     import subprocess
     rows, ys = [], []

@@ -98,20 +98,19 @@ struct ModelParameters {
     // It is worked out again after every this many lines (after every line
     // of the first ones), which keeps the pass cheap.
     std::uint32_t width_every = 64;
-    // The expected share that the paragraphs' chances give runs high on
+    // The expected share (of the paragraphs a choice writes that look like
+    // prose, the share expected true and whole) runs high on
     // real documents (their lists, tables and headings hold true
     // paragraphs that no rule keeps whole, which the edges alone do not
     // show). So it is mapped to the share the benchmarks measure by a
     // straight line in it and in the text's shape, fitted by least squares
-    // on both benchmarks (bench/whichjoin_fit.py calibrate; of the fits of
-    // the last two edge models, the one that puts more books within 10
-    // points of the measured share).
-    double share_base = 0.176;
-    double share_scale = 0.74;
-    double share_empty = 0.569;     // per share of empty lines among all lines
-    double share_indented = -0.155; // per share of indented lines among text lines
-    double share_short = -0.054;    // per share of text lines under 0.6 of the wrap width
-    double share_sentence = -0.009; // per share of text lines ending a sentence
+    // on both benchmarks (bench/whichjoin_fit.py calibrate).
+    double share_base = 0.29;
+    double share_scale = 0.712;
+    double share_empty = 0.173;     // per share of empty lines among all lines
+    double share_indented = -0.12;  // per share of indented lines among text lines
+    double share_short = 0.121;     // per share of text lines under 0.6 of the wrap width
+    double share_sentence = -0.019; // per share of text lines ending a sentence
 };
 
 inline constexpr ModelParameters kModel{};
