@@ -283,7 +283,7 @@ def q_of(model, bd):
     return 1 / (1 + math.exp(-max(-30, min(30, z))))
 
 
-HEADW = 0.15
+HEADW = 0.5
 # The style bins of ModelParameters (rare_share, some_share).
 RARE = 0.03
 SOME = float(os.environ.get("SOME", "0.12"))

@@ -83,8 +83,9 @@ struct ModelParameters {
     // A paragraph that the rule makes counts fully as a true paragraph when
     // it has two lines or more, or ends like a sentence; a lone line ending
     // otherwise is mostly a heading, a link or a list entry, which the share
-    // of kept paragraphs does not count. Fitted with the weights.
-    double heading_weight = 0.15;
+    // of kept paragraphs does not count, so it counts half. Chosen on both
+    // benchmarks among 0.05 to 1.
+    double heading_weight = 0.5;
     // Candidates whose expected kept paragraphs differ by less than this
     // share of the text's paragraphs are a tie: then the Gap rule is
     // preferred (any line end works), then the Indent rule, then the Length rule.
@@ -105,12 +106,12 @@ struct ModelParameters {
     // show). So it is mapped to the share the benchmarks measure by a
     // straight line in it and in the text's shape, fitted by least squares
     // on both benchmarks (bench/whichjoin_fit.py calibrate).
-    double share_base = 0.29;
-    double share_scale = 0.712;
-    double share_empty = 0.173;     // per share of empty lines among all lines
-    double share_indented = -0.12;  // per share of indented lines among text lines
-    double share_short = 0.121;     // per share of text lines under 0.6 of the wrap width
-    double share_sentence = -0.019; // per share of text lines ending a sentence
+    double share_base = 0.334;
+    double share_scale = 0.682;
+    double share_empty = 0.155;     // per share of empty lines among all lines
+    double share_indented = -0.108; // per share of indented lines among text lines
+    double share_short = 0.056;     // per share of text lines under 0.6 of the wrap width
+    double share_sentence = -0.028; // per share of text lines ending a sentence
 };
 
 inline constexpr ModelParameters kModel{};
