@@ -164,7 +164,11 @@ def justify_line(line, width, rng):
     return out
 
 
-def make(bookdir):
+# The books of the accuracy floor test (scripts/test), one of each style but "both".
+FLOOR = ["book03", "book13", "book31", "book38"]
+
+
+def make(bookdir, only=None):
     pool = fortune_paragraphs()
     os.makedirs(bookdir, exist_ok=True)
     n = 0
@@ -182,6 +186,8 @@ def make(bookdir):
                 out.extend(wrap(p, width, indent, level, justify, rng))
             eol = "\r\n" if ends == "CRLF" else "\n"
             name = "book%02d" % n
+            if only and name not in only:
+                continue
             with open(os.path.join(bookdir, name + ".utf8"), "w", encoding="utf-8") as f:
                 f.write(eol.join(out) + eol)
             with open(os.path.join(bookdir, name + ".json"), "w", encoding="utf-8") as f:
@@ -274,7 +280,8 @@ def score_book(args):
     return {"book": name, "style": meta["style"], "width": meta["width"], "ends": meta["ends"],
             "hyphens": meta["hyphens"], "advised": shown, "advised_score": advised,
             "best": best, "best_score": scores[best], "recipe": recipe,
-            "recipe_score": scores["lenjoin %d" % recipe], "confidence": advice["confidence"]}
+            "recipe_score": scores["lenjoin %d" % recipe], "confidence": advice["confidence"],
+            "expected": advice["share"], "scores": scores}
 
 
 def score(bookdir, bindir):
@@ -282,6 +289,8 @@ def score(bookdir, bindir):
     jobs = int(os.environ.get("JOBS", "6"))
     with concurrent.futures.ProcessPoolExecutor(jobs) as pool:
         rows = list(pool.map(score_book, [(n, bookdir, bindir) for n in names]))
+    with open(os.path.join(bookdir, "rows.json"), "w") as f:
+        json.dump(rows, f)
     head = "%-7s %-11s %3s %-4s %-5s | %-20s %6s | %-20s %6s | %-6s %6s | %5s"
     print(head % ("book", "style", "w", "ends", "hyph", "advised", "score", "best", "score",
                   "recipe", "score", "gap"))
@@ -307,6 +316,6 @@ def score(bookdir, bindir):
 
 if __name__ == "__main__":
     if sys.argv[1] == "make":
-        make(sys.argv[2])
+        make(sys.argv[2], FLOOR if "--floor" in sys.argv else None)
     else:
         sys.exit(score(os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])))

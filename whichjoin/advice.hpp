@@ -1,20 +1,12 @@
 #pragma once
-// Which rule, and for the Length rule which limit, fits a text: each choice
-// is scored by how many paragraph ends it would get wrong, measured against
-// an estimate, made from the text alone, of where its paragraphs end.
-//
-// Where a paragraph ends is told by a few facts about each pair of
-// neighbouring lines: whether the first word of the next line would have
-// fitted on this one (a wrapped line leaves no such room), how this line
-// ends and the next begins, and whether an empty line or an indentation
-// stands between them. How much each fact says differs from text to text, so
-// a two-class model of these facts is fitted to the text's own counts.
+// Which rule, and for the Length rule which limit, fits a text: the
+// candidate expected to keep the most true paragraphs whole (see
+// candidate_tally.hpp), how many that is, and how sure the choice is.
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
-#include "whichjoin/survey.hpp"
+#include "whichjoin/candidate_tally.hpp"
+#include "whichjoin/text_pass.hpp"
 
 namespace whichjoin {
 
@@ -22,24 +14,32 @@ enum class Rule { Gap, Indent, Length };
 
 struct Choice {
     Rule rule = Rule::Length;
-    int limit = -1;   // for the Length rule
-    double cost = 0;  // expected paragraphs lost
-    double share = 0; // expected share of paragraphs that come out whole
+    int limit = -1;         // for the Length rule
+    double whole = 0;       // expected true paragraphs kept whole
+    double share = 0;       // expected share of the text's paragraphs kept whole
+    double raw_share = 0;   // the same before it is mapped to what the benchmarks measure
+    CandidateResult result; // the paragraphs it writes
 };
 
 struct Estimate {
-    int wrap_width = 0;             // the width the text seems wrapped at, in bytes
-    double paragraphs = 0;          // expected number of paragraph ends
-    double boundaries = 0;          // pairs of neighbouring text lines
-    Choice gap, indent, length;     // the best choice of each rule
-    std::vector<double> limit_cost; // the Length rule's cost for each limit
+    int wrap_width = 0;         // the width the text seems wrapped at, in bytes
+    double paragraphs = 0;      // expected true paragraphs of the text
+    double boundaries = 0;      // pairs of neighbouring text lines
+    Choice gap, indent, length; // the best choice of each rule
     Choice best, runner_up;
+    bool has_runner_up = false; // false when no other choice is worth showing
+    bool joined = false;        // most of the text stands in lines longer than any limit
+    // How far the best is ahead of the best other rule, as a share of the
+    // text's paragraphs.
+    double margin = 0;
 };
 
-Estimate estimate(const Survey& survey);
+// The choice among the candidates' results: the best, then among those
+// within the tie of it the preferred rule (Gap, Indent, Length).
+Estimate estimate(const PassResult& pass, const ModelParameters& m = kModel);
 
-// How sure the advice is of its rule: "high", "medium" or "low" (always for
-// a text too short to tell).
+// How sure the choice of the rule is: "sure", "fairly sure" or "unsure"
+// (always for a text too short to tell).
 const char* confidence(const Estimate& e);
 
 } // namespace whichjoin

@@ -1,6 +1,9 @@
 #include "whichjoin/command.hpp"
 
-#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "console/locale_charset.hpp"
 #include "io/target_name.hpp"
@@ -8,21 +11,55 @@
 namespace whichjoin {
 namespace {
 
-// A name for the converted copy beside the file: BOOK.TXT gives BOOK-CRLF.TXT.
-std::string converted_name(const std::string& file) {
-    const std::size_t slash = file.rfind('/');
-    const std::size_t dot = file.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
-        dot == (slash == std::string::npos ? 0 : slash + 1))
-        return file + "-CRLF";
-    return file.substr(0, dot) + "-CRLF" + file.substr(dot);
+// The bytes of `s` cut to at most `n`, never inside a UTF-8 character.
+std::string cut_to(const std::string& s, std::size_t n) {
+    if (s.size() <= n) return s;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
+    return s.substr(0, n);
 }
 
 std::string target_of(const std::string& file) {
     return join::target_name(file);
 }
 
+// /dev/stdin, /dev/fd/3, /proc/self/fd/0 and the like: a name that stands
+// for whatever a descriptor of this process holds, not for a file.
+bool names_a_descriptor(const std::string& file) {
+    for (const char* prefix : {"/dev/stdin", "/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"})
+        if (file.rfind(prefix, 0) == 0) return true;
+    return file.rfind("/proc/", 0) == 0 && file.find("/fd/") != std::string::npos;
+}
+
 } // namespace
+
+std::string free_name(const std::string& file, const std::string& tag) {
+    const std::size_t slash = file.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : file.substr(0, slash + 1);
+    const std::string base = file.substr(dir.size());
+    long limit = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+    if (limit <= 0) limit = NAME_MAX;
+    const auto room = static_cast<std::size_t>(limit);
+    const std::size_t dot = base.rfind('.');
+    // A short extension stays; a name without one, or with a long one, is all stem.
+    const bool has_ext = dot != std::string::npos && dot > 0 && base.size() - dot <= 16;
+    const std::string stem = has_ext ? base.substr(0, dot) : base;
+    const std::string ext = has_ext ? base.substr(dot) : "";
+    std::string name;
+    for (unsigned k = 0; k < 100000; ++k) {
+        std::string suffix = tag;
+        if (k) suffix += std::to_string(k);
+        suffix += ext;
+        const std::size_t keep = room > suffix.size() ? room - suffix.size() : 0;
+        name = dir;
+        name += cut_to(stem, keep);
+        name += suffix;
+        struct stat st {};
+        if ((tag.empty() || name != file) && ::lstat(name.c_str(), &st) != 0 && errno == ENOENT)
+            break;
+    }
+    return name;
+}
 
 const char* line_end_name(LineEndKind k) {
     switch (k) {
@@ -48,36 +85,19 @@ LineEndKind line_end_kind(std::uint64_t crlf, std::uint64_t lone_lf, std::uint64
     return lone_lf > 0 ? LineEndKind::Lf : LineEndKind::Cr;
 }
 
-std::string shell_quote(const std::string& s) {
-    bool plain = !s.empty();
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (!(std::isalnum(u) || u >= 0x80 || c == '.' || c == '_' || c == '-' || c == '/' ||
-              c == '+' || c == ',' || c == ':' || c == '@' || c == '%'))
-            plain = false;
-    }
-    if (plain && s[0] != '-') return s;
-    std::string q = "'";
-    for (const char c : s) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
-    }
-    q += "'";
-    // A name that starts with "-" would be read as an option.
-    if (!s.empty() && s[0] == '-') q = "./" + q;
-    return q;
-}
-
-Command command_for(const Choice& choice, LineEndKind ends, const std::string& file) {
+Command command_for(const Choice& choice, LineEndKind ends, const std::string& file, Shown shown,
+                    bool named) {
     Command c;
-    const std::string f = shell_quote(file);
+    named = named && !names_a_descriptor(file);
+    // Standard input or a pipe is gone once read: the tools read it again from a file.
+    if (!named) c.saved_as = free_name("TEXT.TXT", "");
+    const std::string& name = named ? file : c.saved_as;
+    const std::string f = shell_quote(name, shown);
     // The line-console tools end lines at LF; the screen tools at CR, with a lone LF as data.
     const bool console_reads = ends != LineEndKind::Cr;
     const bool screen_reads =
         ends == LineEndKind::CrLf || ends == LineEndKind::Cr || ends == LineEndKind::None;
-    c.target = target_of(file);
+    c.target = target_of(name);
     switch (choice.rule) {
     case Rule::Gap:
         if (console_reads) {
@@ -108,9 +128,11 @@ Command command_for(const Choice& choice, LineEndKind ends, const std::string& f
             c.reads = join::LineEnds::Screen;
         } else {
             // indjoin-screen reads a lone LF as a byte of the line: give it CR LF first.
-            const std::string copy = converted_name(file);
-            c.command = "LC_ALL=C sed 's/\\r*$/\\r/' " + f + " > " + shell_quote(copy) +
-                        " && indjoin-screen " + shell_quote(copy);
+            // A new file: noclobber makes the shell refuse to replace one.
+            const std::string copy = free_name(name, "-CRLF");
+            const std::string q = shell_quote(copy, shown);
+            c.command = "(set -C && LC_ALL=C sed 's/\\r*$/\\r/' " + f + " > " + q +
+                        ") && indjoin-screen " + q;
             c.target = target_of(copy);
             c.note = "indjoin-screen ends lines at CR only, so the command first writes a copy "
                      "with CR LF line ends";
@@ -120,6 +142,14 @@ Command command_for(const Choice& choice, LineEndKind ends, const std::string& f
     if (ends == LineEndKind::Mixed && c.note.empty())
         c.note = "the line ends are mixed: the line-console tools drop a lone CR, and the screen "
                  "tools keep a lone LF inside the line";
+    if (!named) {
+        const std::string was = "the text came from standard input or a pipe, which can be read "
+                                "only once, and the tools read a named file: save the text as " +
+                                shell_quote(c.saved_as, shown) +
+                                " first (the command that made it, with > " +
+                                shell_quote(c.saved_as, shown) + ")";
+        c.note = c.note.empty() ? was : was + "; " + c.note;
+    }
     return c;
 }
 

@@ -7,6 +7,7 @@
 
 #include "io/source_reader.hpp"
 #include "whichjoin/advice.hpp"
+#include "whichjoin/shell_quote.hpp"
 
 namespace whichjoin {
 
@@ -22,11 +23,21 @@ struct Command {
     std::string note;    // what to know first, or empty
     // How that tool reads the lines (for the run of its rule in memory).
     join::LineEnds reads = join::LineEnds::LineConsole;
+    // The text came from standard input or a pipe: the command names the
+    // file to save it as (`saved_as`), since the tools read a named file.
+    std::string saved_as;
 };
 
-Command command_for(const Choice& choice, LineEndKind ends, const std::string& file);
+// `named` is false for a text that was read from a pipe or standard input.
+// The names in the command are quoted for the screen of the user's locale
+// or for UTF-8 (JSON), as `shown` says.
+Command command_for(const Choice& choice, LineEndKind ends, const std::string& file,
+                    Shown shown = Shown::Utf8, bool named = true);
 
-// `s` quoted for a POSIX shell where it needs quoting.
-std::string shell_quote(const std::string& s);
+// A name for a new file beside `file`, made of its name with `tag` before the
+// extension (BOOK.TXT and "-CRLF" give BOOK-CRLF.TXT, then BOOK-CRLF1.TXT
+// when that one exists), short enough for the file system and naming no
+// file that exists.
+std::string free_name(const std::string& file, const std::string& tag);
 
 } // namespace whichjoin

@@ -1,9 +1,13 @@
 #include "whichjoin/encoding.hpp"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <iconv.h>
+
+#include "console/locale_charset.hpp"
+#include "whichjoin/code_pages.hpp"
 
 namespace whichjoin {
 namespace {
@@ -54,56 +58,11 @@ CharKind kind_of(char32_t cp) {
     }
 }
 
-// The code point of one byte in a single-byte encoding, or 0 where it has none.
-char32_t single_byte_code_point(unsigned char b, Encoding e) {
-    if (b < 0x80) return b;
-    char in[1] = {static_cast<char>(b)};
-    const std::string out = to_utf8(std::string_view(in, 1), e);
-    const auto* u = reinterpret_cast<const unsigned char*>(out.data());
-    if (out.size() == 2) return static_cast<char32_t>(((u[0] & 0x1F) << 6) | (u[1] & 0x3F));
-    if (out.size() == 3)
-        return static_cast<char32_t>(((u[0] & 0x0F) << 12) | ((u[1] & 0x3F) << 6) | (u[2] & 0x3F));
-    return 0;
-}
-
-// The code point of the UTF-8 character that starts at `s`, and its length.
-char32_t decode_utf8(std::string_view s, std::size_t* length) {
-    const auto* u = reinterpret_cast<const unsigned char*>(s.data());
-    *length = 1;
-    if (u[0] < 0x80) return u[0];
-    std::size_t n = u[0] >= 0xF0 ? 4 : u[0] >= 0xE0 ? 3 : u[0] >= 0xC0 ? 2 : 0;
-    if (n == 0 || n > s.size()) return 0xFFFD;
-    char32_t cp = u[0] & (0x7F >> n);
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((u[i] & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (u[i] & 0x3F);
-    }
-    *length = n;
-    return cp;
-}
-
-std::string convert(std::string_view text, const char* from, const char* to, bool to_is_utf8) {
-    std::string out;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(text);
-    out.reserve(text.size() * 2);
-    char* in = const_cast<char*>(text.data());
-    std::size_t in_left = text.size();
-    char chunk[256];
-    while (in_left > 0) {
-        char* o = chunk;
-        std::size_t o_left = sizeof chunk;
-        const std::size_t r = iconv(cd, &in, &in_left, &o, &o_left);
-        out.append(chunk, static_cast<std::size_t>(o - chunk));
-        if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            // A byte that does not convert: a replacement mark, and on.
-            out += to_is_utf8 ? "\xEF\xBF\xBD" : "?";
-            ++in;
-            --in_left;
-        }
-    }
-    iconv_close(cd);
-    return out;
+bool same_charset(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != b[i]) return false;
+    return true;
 }
 
 // Each encoding's name as the user reads it and as iconv knows it, in the
@@ -118,6 +77,7 @@ constexpr EncodingNames kEncodingNames[] = {
     {Encoding::Utf8, "UTF-8", "UTF-8"},
     {Encoding::Windows1251, "Windows-1251", "CP1251"},
     {Encoding::Koi8r, "KOI8-R", "KOI8-R"},
+    {Encoding::Ascii, "ASCII", "ASCII"},
 };
 
 const EncodingNames& names_of(Encoding e) {
@@ -157,6 +117,23 @@ void ByteCensus::add(const char* bytes, std::size_t size) {
          ++p)
         ++ctrl_z_;
     last_cr_ = end[-1] == '\r';
+    if (first_nul_ < 0)
+        if (const void* z = std::memchr(u, 0, size))
+            first_nul_ =
+                static_cast<std::int64_t>(total_) + (static_cast<const unsigned char*>(z) - u);
+    if (!high_) {
+        // Eight bytes at a time: one test in the usual case of plain text.
+        std::uint64_t any = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, u + i, 8);
+            any |= w;
+        }
+        for (; i < size; ++i)
+            any |= u[i];
+        high_ = (any & 0x8080808080808080ull) != 0;
+    }
     // The byte counts: the first megabyte, then one block in 64.
     const bool sample = total_ < (std::uint64_t{1} << 20) || blocks_ % 64 == 0;
     total_ += size;
@@ -188,6 +165,9 @@ void ByteCensus::merge(const ByteCensus& n) {
     utf8_pending_ = n.utf8_pending_;
     utf8_multibyte_ += n.utf8_multibyte_;
     last_cr_ = n.last_cr_;
+    if (first_nul_ < 0 && n.first_nul_ >= 0)
+        first_nul_ = static_cast<std::int64_t>(total_ - n.total_) + n.first_nul_;
+    high_ = high_ || n.high_;
 }
 
 void ByteCensus::count_bytes(const unsigned char* p, const unsigned char* end) {
@@ -232,6 +212,7 @@ void ByteCensus::count_bytes(const unsigned char* p, const unsigned char* end) {
 }
 
 Encoding guess_encoding(const ByteCensus& census) {
+    if (!census.high_bytes()) return Encoding::Ascii;
     if (census.utf8_valid() && census.utf8_multibyte() > 0) return Encoding::Utf8;
     const Encoding single[] = {Encoding::Cp866, Encoding::Windows1251, Encoding::Koi8r};
     Encoding best = Encoding::Cp866;
@@ -242,7 +223,7 @@ Encoding guess_encoding(const ByteCensus& census) {
         for (int b = 0x80; b < 0x100; ++b) {
             const std::uint64_t n = census.counts()[static_cast<std::size_t>(b)];
             if (n == 0) continue;
-            const char32_t cp = single_byte_code_point(static_cast<unsigned char>(b), e);
+            const char32_t cp = code_point(static_cast<unsigned char>(b), e);
             const int letter = letter_index(cp);
             // A letter weighs by how common it is; any other high byte counts against.
             const double w = letter >= 0 ? std::log(kFrequency[letter] + 1.0) : std::log(0.05);
@@ -267,7 +248,7 @@ Letters::Letters(Encoding e) : encoding_(e) {
             word_[u] = kind_[u] == CharKind::Upper || kind_[u] == CharKind::Lower ||
                        (b >= 0x80 && b <= 0xBF) || b == 0xD0 || b == 0xD1;
         } else {
-            kind_[u] = kind_of(single_byte_code_point(u, e));
+            kind_[u] = kind_of(code_point(u, e));
             word_[u] = kind_[u] == CharKind::Upper || kind_[u] == CharKind::Lower;
         }
     }
@@ -303,17 +284,81 @@ CharKind Letters::last(std::string_view text, std::string_view* rest) const {
 }
 
 std::string to_utf8(std::string_view text, Encoding e) {
-    return convert(text, iconv_name(e), "UTF-8", true);
-}
-
-std::string recode(std::string_view text, const std::string& from, const std::string& to) {
-    const bool utf8 = to == "UTF-8" || to == "utf8";
-    return convert(text, from.c_str(), to.c_str(), utf8);
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (e == Encoding::Utf8 && b >= 0x80) {
+            std::size_t n;
+            append_utf8(out, decode_utf8(text.substr(i), &n));
+            i += n;
+            continue;
+        }
+        const char32_t cp = code_point(b, e);
+        append_utf8(out, cp || b == 0 ? cp : 0xFFFD);
+        ++i;
+    }
+    return out;
 }
 
 std::string from_utf8(std::string_view text, Encoding e) {
     if (e == Encoding::Utf8) return std::string(text);
-    return convert(text, "UTF-8", iconv_name(e), false);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n;
+        const int b = byte_of(decode_utf8(text.substr(i), &n), e);
+        out += b < 0 ? '?' : static_cast<char>(b);
+        i += n;
+    }
+    return out;
+}
+
+Recoder::Recoder(Encoding from, std::string charset) : from_(from), charset_(std::move(charset)) {
+    if (join::charset_is_utf8(charset_)) table_ = static_cast<int>(Encoding::Utf8);
+    if (join::charset_is_cp866(charset_)) table_ = static_cast<int>(Encoding::Cp866);
+    if (same_charset(charset_, "KOI8-R")) table_ = static_cast<int>(Encoding::Koi8r);
+    if (same_charset(charset_, "CP1251") || same_charset(charset_, "WINDOWS-1251"))
+        table_ = static_cast<int>(Encoding::Windows1251);
+}
+
+Recoder::~Recoder() {
+    if (iconv_) iconv_close(static_cast<iconv_t>(iconv_));
+}
+
+std::string Recoder::operator()(std::string_view text) {
+    const std::string utf8 = to_utf8(text, from_);
+    if (table_ >= 0) return from_utf8(utf8, static_cast<Encoding>(table_));
+    if (!iconv_ && !iconv_failed_) {
+        iconv_t cd = iconv_open(charset_.c_str(), "UTF-8");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            iconv_failed_ = true;
+        else
+            iconv_ = cd;
+    }
+    // A set that iconv does not know: the ASCII of the words, "?" for the rest.
+    if (!iconv_) return from_utf8(utf8, Encoding::Ascii);
+    auto* cd = static_cast<iconv_t>(iconv_);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string out;
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t in_left = utf8.size();
+    char chunk[256];
+    while (in_left > 0) {
+        char* o = chunk;
+        std::size_t o_left = sizeof chunk;
+        const std::size_t r = iconv(cd, &in, &in_left, &o, &o_left);
+        out.append(chunk, static_cast<std::size_t>(o - chunk));
+        if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // A character the set lacks: "?", and on past it.
+            out += '?';
+            std::size_t n;
+            decode_utf8(std::string_view(in, in_left), &n);
+            in += n;
+            in_left -= n;
+        }
+    }
+    return out;
 }
 
 } // namespace whichjoin

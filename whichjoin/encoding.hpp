@@ -10,16 +10,17 @@
 
 namespace whichjoin {
 
-enum class Encoding { Cp866, Utf8, Windows1251, Koi8r };
+// Ascii: no byte above 127 anywhere, so every one of the others reads it alike.
+enum class Encoding { Cp866, Utf8, Windows1251, Koi8r, Ascii };
 
 // The name shown to the user, and the one iconv knows it by.
 const char* encoding_name(Encoding e);
 const char* iconv_name(Encoding e);
 
-// The raw bytes of a text as they are read: the kinds of line end and the
-// Ctrl-Z bytes in all of it, and, in the first megabyte and a sample of the
-// rest, the byte counts that tell the encoding and whether the bytes are
-// valid UTF-8.
+// The raw bytes of a text as they are read: the kinds of line end, the
+// Ctrl-Z bytes, the first NUL and whether any byte is above 127, in all of
+// it; and, in the first megabyte and a sample of the rest, the byte counts
+// that tell the encoding and whether the bytes are valid UTF-8.
 class ByteCensus {
   public:
     void add(const char* bytes, std::size_t size);
@@ -34,6 +35,10 @@ class ByteCensus {
     std::uint64_t lone_cr() const { return cr_ - crlf_; }
     std::uint64_t ctrl_z() const { return ctrl_z_; }
     std::uint64_t total() const { return total_; }
+    // The offset of the first NUL byte (never in a text), or -1.
+    std::int64_t first_nul() const { return first_nul_; }
+    // True when a byte above 127 came anywhere.
+    bool high_bytes() const { return high_; }
 
   private:
     void count_bytes(const unsigned char* p, const unsigned char* end);
@@ -46,11 +51,19 @@ class ByteCensus {
     bool sampled_last_ = true; // the block before was counted too
     int utf8_pending_ = 0;     // continuation bytes still expected
     std::uint64_t utf8_multibyte_ = 0;
+    std::int64_t first_nul_ = -1;
+    bool high_ = false;
 };
 
-// The best guess from the byte counts; plain ASCII counts as CP866, the
-// tools' own encoding.
+// The best guess from the byte counts: ASCII when no byte is above 127,
+// else the most likely of the four.
 Encoding guess_encoding(const ByteCensus& census);
+
+// The encoding whose letters a text is analysed with: ASCII text is read
+// as CP866, the tools' own, which has the same ASCII letters.
+inline Encoding letters_encoding(Encoding e) {
+    return e == Encoding::Ascii ? Encoding::Cp866 : e;
+}
 
 // What a character is, as far as paragraph ends are concerned.
 enum class CharKind { Upper, Lower, Digit, Dash, Quote, Closer, Ellipsis, Other };
@@ -74,10 +87,28 @@ class Letters {
 
 // Text in the given encoding as UTF-8; a byte that does not convert becomes U+FFFD.
 std::string to_utf8(std::string_view text, Encoding e);
-// UTF-8 text (a constant of this program) in the given encoding.
+// UTF-8 text (a constant of this program) in the given encoding; a
+// character the encoding lacks becomes "?".
 std::string from_utf8(std::string_view text, Encoding e);
-// Text from one character set to another, as iconv names them; what does
-// not convert becomes "?" (or U+FFFD in UTF-8).
-std::string recode(std::string_view text, const std::string& from, const std::string& to);
+
+// Words of a text in the character set of the user's locale (as
+// nl_langinfo names it). The four encodings come from the tables; another
+// locale's set goes through one iconv conversion, opened on first use.
+// What does not convert becomes "?".
+class Recoder {
+  public:
+    Recoder(Encoding from, std::string charset);
+    ~Recoder();
+    Recoder(const Recoder&) = delete;
+    Recoder& operator=(const Recoder&) = delete;
+    std::string operator()(std::string_view text);
+
+  private:
+    Encoding from_;
+    std::string charset_;
+    int table_ = -1;        // the Encoding of the locale's set, when it is one of them
+    void* iconv_ = nullptr; // iconv_t, when opened
+    bool iconv_failed_ = false;
+};
 
 } // namespace whichjoin

@@ -1,7 +1,6 @@
 #pragma once
-// Everything whichjoin finds out about one file: one pass for the shape,
-// the picture and the advice, and a second one (for a file that can be read
-// twice) that runs the advised rule in memory and checks its hyphen joins.
+// Everything whichjoin finds out about one file, in one sequential pass:
+// the shape, the picture, the advice and the hyphen joins of each rule.
 
 #include <cstdint>
 #include <memory>
@@ -10,13 +9,21 @@
 #include "whichjoin/advice.hpp"
 #include "whichjoin/command.hpp"
 #include "whichjoin/encoding.hpp"
-#include "whichjoin/rule_run.hpp"
+#include "whichjoin/join_ledger.hpp"
 #include "whichjoin/survey.hpp"
+#include "whichjoin/text_pass.hpp"
 
 namespace whichjoin {
 
+struct ParagraphStats {
+    std::uint64_t paragraphs = 0;
+    std::uint64_t median = 0;  // bytes, to within an eighth of a power of two
+    std::uint64_t longest = 0; // bytes
+};
+
 struct FileReport {
     std::string name;
+    bool regular = false; // a regular file (not a pipe, a FIFO or a device)
     std::uint64_t size = 0;
     LineEndKind line_ends = LineEndKind::None;
     std::uint64_t crlf = 0, lone_lf = 0, lone_cr = 0;
@@ -27,19 +34,13 @@ struct FileReport {
     std::unique_ptr<Survey> survey = std::make_unique<Survey>();
     Estimate estimate;
     Command command;
-    bool second_pass = false; // false for a pipe, which can be read only once
+    bool second_pass = true; // the advised rule's paragraphs and joins are known (always)
+    PassResult pass;         // what every candidate would make of the text
     ParagraphStats result;
     JoinReport joins;
 };
 
-// A large file is read in parts side by side, at least this large each.
-struct ExamineOptions {
-    std::uint64_t part_size = std::uint64_t{4} << 20;
-    unsigned max_parts = 16;
-};
-
 // Examines the file; returns the reason it could not be examined, or "".
-std::string examine(const std::string& name, FileReport& report,
-                    const ExamineOptions& options = {});
+std::string examine(const std::string& name, FileReport& report);
 
 } // namespace whichjoin

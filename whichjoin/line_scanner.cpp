@@ -32,7 +32,12 @@ bool LineScanner::fill() {
         if (n > 0) {
             offset_ += static_cast<std::uint64_t>(n);
             cursor_.refilled(static_cast<std::size_t>(n));
-            if (observer_) observer_->block(block, cursor_.size());
+            if (observer_ && !observer_->block(block, cursor_.size())) {
+                // Nothing of this block becomes a line.
+                cursor_.refilled(0);
+                eof_ = true;
+                return false;
+            }
             return true;
         }
         if (n < 0 && errno == EINTR) continue;

@@ -24,10 +24,12 @@ struct ScannedLine {
     std::uint64_t number = 0;         // 1 for the first line
 };
 
-// Sees every block of bytes as it is read, before any line is cut from it.
+// Sees every block of bytes as it is read, before any line is cut from it,
+// and may end the reading there (a NUL byte: the input is no text).
 class BlockObserver {
   public:
-    virtual void block(const char* bytes, std::size_t size) = 0;
+    // False ends the input after this block.
+    virtual bool block(const char* bytes, std::size_t size) = 0;
 
   protected:
     ~BlockObserver() = default;

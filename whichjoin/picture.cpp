@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "whichjoin/text_layout.hpp"
+
 namespace whichjoin {
 namespace {
 
@@ -36,6 +38,14 @@ std::string label(const Row& r, std::size_t overflow) {
     else
         std::snprintf(buf, sizeof buf, "%zu-%zu", r.from, r.to);
     return buf;
+}
+
+// The line that marks the limit, under the labels, wrapped to the width.
+std::string mark(int limit, const char* says, std::size_t label_w, const PictureStyle& style) {
+    const std::string rule = style.blocks ? "\u2500\u2500" : "--";
+    const std::string pad(label_w + 3, ' ');
+    return wrap_text(pad, rule + " limit " + std::to_string(limit) + says + " " + rule, pad.size(),
+                     Layout{static_cast<std::size_t>(std::max(style.width, 1)), true});
 }
 
 } // namespace
@@ -80,16 +90,7 @@ std::string draw_histogram(const Survey& s, int limit, const PictureStyle& style
     bool marked = limit < 0;
     for (const Row& r : table) {
         if (!marked && static_cast<std::size_t>(limit) <= r.from) {
-            const std::string rule = style.blocks ? "\u2500\u2500" : "--";
-            out += "  ";
-            out.append(label_w, ' ');
-            out += ' ';
-            out += rule;
-            out += " limit ";
-            out += std::to_string(limit);
-            out += ": the lines above are short and end a paragraph ";
-            out += rule;
-            out += '\n';
+            out += mark(limit, ": the lines above are short and end a paragraph", label_w, style);
             marked = true;
         }
         std::string l = label(r, overflow);
@@ -104,9 +105,7 @@ std::string draw_histogram(const Survey& s, int limit, const PictureStyle& style
         out += count;
         out += '\n';
     }
-    if (!marked)
-        out += "  " + std::string(label_w, ' ') + " " + (style.blocks ? "\u2500\u2500" : "--") +
-               " limit " + std::to_string(limit) + ": every line above is short\n";
+    if (!marked) out += mark(limit, ": every line above is short", label_w, style);
     return out;
 }
 

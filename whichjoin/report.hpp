@@ -15,6 +15,8 @@ struct TextStyle {
 
 std::string text_report(const FileReport& r, const TextStyle& style);
 std::string json_report(const FileReport& r);
+// The JSON line of a file that could not be examined: its name and why.
+std::string json_failure(const std::string& name, const std::string& error);
 
 // The words for the advice: "the Length rule with the limit 58" and the like.
 std::string describe(const Choice& c);

@@ -1,5 +1,7 @@
 #include "whichjoin/report.hpp"
 
+#include "whichjoin/dictionary.hpp"
+
 #include <cstdio>
 
 namespace whichjoin {
@@ -38,9 +40,24 @@ std::string quoted(const std::string& utf8) {
     return o + "\"";
 }
 
-// A host byte string (a file name) as valid UTF-8.
+// A host byte string (a file name) as valid UTF-8, U+FFFD for a byte
+// that is no character.
 std::string host(const std::string& bytes) {
-    return quoted(recode(bytes, "UTF-8", "UTF-8"));
+    return quoted(to_utf8(bytes, Encoding::Utf8));
+}
+
+// A name field, and beside it, for a name that is not UTF-8, its bytes in
+// hexadecimal ("file_bytes": "ff2e747874"), from which a script gets the name back.
+std::string name_field(const char* key, const std::string& bytes) {
+    std::string o = std::string(",\"") + key + "\":" + host(bytes);
+    if (is_utf8(bytes)) return o;
+    o += std::string(",\"") + key + "_bytes\":\"";
+    static const char* const kHex = "0123456789abcdef";
+    for (const char c : bytes) {
+        o += kHex[static_cast<unsigned char>(c) >> 4];
+        o += kHex[static_cast<unsigned char>(c) & 15];
+    }
+    return o + "\"";
 }
 
 std::string number(double v) {
@@ -60,7 +77,7 @@ std::string json_report(const FileReport& r) {
     const Estimate& e = r.estimate;
     auto text = [&](const std::string& word) { return quoted(to_utf8(word, r.encoding)); };
     auto u = [](std::uint64_t n) { return std::to_string(n); };
-    std::string o = "{\"file\":" + host(r.name);
+    std::string o = "{" + name_field("file", r.name).substr(1);
     o += ",\"size\":" + u(r.size) + ",\"lines\":" + u(s.lines);
     o += ",\"line_ends\":" + quoted(line_end_name(r.line_ends));
     o += ",\"ctrl_z\":" + (r.ctrl_z >= 0 ? std::to_string(r.ctrl_z) : std::string("null"));
@@ -77,13 +94,25 @@ std::string json_report(const FileReport& r) {
         first = false;
     }
     o += "],\"wrap_width\":" + std::to_string(e.wrap_width);
-    o += ",\"tool\":" + quoted(r.command.tool) + ",\"limit\":" + limit_of(e.best);
-    o += ",\"command\":" + host(r.command.command) + ",\"target\":" + host(r.command.target);
-    o += ",\"note\":" + (r.command.note.empty() ? std::string("null") : quoted(r.command.note));
-    const Command runner = command_for(e.runner_up, r.line_ends, r.name);
-    o += ",\"runner_up\":{\"tool\":" + quoted(runner.tool) + ",\"limit\":" + limit_of(e.runner_up) +
-         ",\"command\":" + host(runner.command) + ",\"share\":" + number(e.runner_up.share) + "}";
+    // Names in the commands quoted so that they are UTF-8 and run on the right file.
+    const Command best = command_for(e.best, r.line_ends, r.name, Shown::Utf8, r.regular);
+    o += ",\"tool\":" + quoted(best.tool) + ",\"limit\":" + limit_of(e.best);
+    o += ",\"command\":" + quoted(best.command) + name_field("target", best.target);
+    o += ",\"note\":" + (best.note.empty() ? std::string("null") : quoted(best.note));
+    o += ",\"saved_as\":" + (best.saved_as.empty() ? std::string("null") : host(best.saved_as));
+    if (e.has_runner_up) {
+        const Command runner =
+            command_for(e.runner_up, r.line_ends, r.name, Shown::Utf8, r.regular);
+        o += ",\"runner_up\":{\"tool\":" + quoted(runner.tool) +
+             ",\"limit\":" + limit_of(e.runner_up) + ",\"command\":" + quoted(runner.command) +
+             ",\"share\":" + number(e.runner_up.share) + "}";
+    } else {
+        o += ",\"runner_up\":null";
+    }
+    o += std::string(",\"joined\":") + (e.joined ? "true" : "false");
+    o += ",\"margin\":" + number(e.margin);
     o += ",\"confidence\":" + quoted(confidence(e)) + ",\"share\":" + number(e.best.share);
+    o += ",\"raw_share\":" + number(e.best.raw_share);
     o += ",\"rule_shares\":{\"gap\":" + number(e.gap.share) +
          ",\"indent\":" + number(e.indent.share) + ",\"length\":" + number(e.length.share) + "}";
     if (r.second_pass) {
@@ -91,6 +120,10 @@ std::string json_report(const FileReport& r) {
              ",\"median_paragraph\":" + u(r.result.median) +
              ",\"longest_paragraph\":" + u(r.result.longest);
         o += ",\"joins\":" + u(r.joins.joins) + ",\"doubtful_join_count\":" + u(r.joins.doubtful);
+        o += ",\"dictionary\":" +
+             (r.joins.dictionary_used ? host(Dictionary::get()->path()) : std::string("null"));
+        o += std::string(",\"dictionary_spent\":") + (r.joins.dictionary_spent ? "true" : "false");
+        o += std::string(",\"words_partial\":") + (r.joins.words_partial ? "true" : "false");
         o += ",\"doubtful_joins\":[";
         first = true;
         for (const DoubtfulJoin& j : r.joins.listed) {
@@ -103,9 +136,14 @@ std::string json_report(const FileReport& r) {
         o += "]";
     } else {
         o += ",\"paragraphs\":null,\"median_paragraph\":null,\"longest_paragraph\":null";
-        o += ",\"joins\":null,\"doubtful_join_count\":null,\"doubtful_joins\":null";
+        o += ",\"joins\":null,\"doubtful_join_count\":null,\"dictionary\":null";
+        o += ",\"dictionary_spent\":false,\"words_partial\":false,\"doubtful_joins\":null";
     }
     return o + "}\n";
+}
+
+std::string json_failure(const std::string& name, const std::string& error) {
+    return "{" + name_field("file", name).substr(1) + ",\"error\":" + quoted(error) + "}\n";
 }
 
 } // namespace whichjoin

@@ -1,7 +1,12 @@
 #include "whichjoin/report.hpp"
 
+#include "whichjoin/dictionary.hpp"
+
 #include <algorithm>
 #include <cmath>
+
+#include "console/locale_charset.hpp"
+#include "whichjoin/text_layout.hpp"
 
 namespace whichjoin {
 namespace {
@@ -25,29 +30,11 @@ std::string plural(std::uint64_t n, const char* one, const char* many) {
 }
 
 // One field of the report: its label, then the text wrapped to the width
-// under a hanging indent. Commands go on a line of their own, unbroken.
-std::string field(const char* label, const std::string& text, int width) {
-    constexpr std::size_t kIndent = 14;
-    std::string head = std::string("  ") + label;
-    head.resize(kIndent, ' ');
-    const std::size_t room =
-        std::max<std::size_t>(static_cast<std::size_t>(std::max(width, 0)), kIndent + 20);
-    std::string out = head, line;
-    std::size_t at = 0;
-    bool first = true;
-    while (at < text.size()) {
-        std::size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string word = text.substr(at, end - at);
-        if (!line.empty() && kIndent + line.size() + 1 + word.size() > room) {
-            out += (first ? "" : std::string(kIndent, ' ')) + line + "\n";
-            first = false;
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-        at = end + 1;
-    }
-    return out + (first ? "" : std::string(kIndent, ' ')) + line + "\n";
+// under a hanging indent.
+constexpr std::size_t kIndent = 14;
+
+std::string field(const char* label, const std::string& text, const Layout& layout) {
+    return wrap_text(std::string("  ") + label, text, kIndent, layout);
 }
 
 } // namespace
@@ -67,19 +54,27 @@ std::string describe(const Choice& c) {
 }
 
 const char* reason_text(JoinDoubt d) {
-    return d == JoinDoubt::HyphenatedElsewhere
-               ? "the hyphenated form stands elsewhere in the text, the joined one never"
-               : "a particle that is written with a hyphen";
+    switch (d) {
+    case JoinDoubt::HyphenatedElsewhere:
+        return "the hyphenated form stands elsewhere in the text, the joined one never";
+    case JoinDoubt::Particle:
+        return "a particle that is written with a hyphen";
+    case JoinDoubt::UnknownJoined:
+        return "the dictionary knows both halves, not the joined word";
+    case JoinDoubt::CapitalAfter:
+        return "a capital letter after the hyphen";
+    }
+    return "";
 }
 
 std::string text_report(const FileReport& r, const TextStyle& style) {
     const Survey& s = *r.survey;
     const Estimate& e = r.estimate;
-    auto local = [&](const std::string& word) {
-        return recode(word, iconv_name(r.encoding), style.charset);
-    };
-    const int w = style.picture.width;
-    std::string o = r.name + "\n";
+    Recoder local(r.encoding, style.charset);
+    const Layout w{static_cast<std::size_t>(std::max(style.picture.width, 1)),
+                   join::charset_is_utf8(style.charset)};
+    const std::string shown_name = shell_quote(r.name, Shown::Locale);
+    std::string o = wrap_hanging("", shown_name, 0, w);
     o +=
         field("size", plural(r.size, "byte", "bytes") + ", " + plural(s.lines, "line", "lines"), w);
     std::string ends = line_end_name(r.line_ends);
@@ -94,12 +89,15 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
     else
         ends += "; no Ctrl-Z";
     o += field("line ends", ends, w);
-    o += field("encoding",
-               std::string(encoding_name(r.encoding)) +
-                   " (a guess). The rules test only ASCII bytes, so the tools serve "
-                   "CP866, UTF-8, Windows-1251 and KOI8-R alike; a limit counts "
-                   "bytes, not letters.",
-               w);
+    if (r.encoding == Encoding::Ascii)
+        o += field("encoding", "ASCII: no byte is above 127, so every tool reads it alike.", w);
+    else
+        o += field("encoding",
+                   std::string(encoding_name(r.encoding)) +
+                       " (a guess). The rules test only ASCII bytes, so the tools serve "
+                       "CP866, UTF-8, Windows-1251 and KOI8-R alike; a limit counts "
+                       "bytes, not letters.",
+                   w);
     o += field("longest",
                plural(s.longest, "byte", "bytes") + " (line " + grouped(s.longest_line) + ")", w);
     o += field("lines",
@@ -110,22 +108,33 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
     o += "\n";
 
     const bool length = e.best.rule == Rule::Length;
-    o += "  Trimmed line lengths in bytes, as the Length rule measures them:\n";
+    o += wrap_text("  ", "Trimmed line lengths in bytes, as the Length rule measures them:", 2, w);
     o += draw_histogram(s, length ? e.best.limit : -1, style.picture);
     if (e.wrap_width > 0)
-        o += "  The text seems wrapped at " + std::to_string(e.wrap_width) + " bytes.\n";
+        o += wrap_text(
+            "  ", "The text seems wrapped at " + std::to_string(e.wrap_width) + " bytes.", 2, w);
     o += "\n";
 
-    o += "  advice      " + r.command.command + "\n";
-    o += field("", describe(e.best) + "; writes " + r.command.target, w);
-    if (!r.command.note.empty()) o += field("", "Note: " + r.command.note + ".", w);
-    const Command runner = command_for(e.runner_up, r.line_ends, r.name);
-    o += "  runner-up   " + runner.command + "\n";
-    o += field("", describe(e.runner_up), w);
+    const bool named = r.regular;
+    const Command best = command_for(e.best, r.line_ends, r.name, Shown::Locale, named);
+    o += wrap_command("  advice", best.command, kIndent, w);
+    o += field("", describe(e.best) + "; writes " + shell_quote(best.target, Shown::Locale), w);
+    if (!best.note.empty()) o += field("", "Note: " + best.note + ".", w);
+    if (e.has_runner_up) {
+        const Command runner = command_for(e.runner_up, r.line_ends, r.name, Shown::Locale, named);
+        o += wrap_command("  runner-up", runner.command, kIndent, w);
+        o += field("", describe(e.runner_up), w);
+    }
+    if (e.joined)
+        o += field("joined",
+                   "most of the text stands in lines longer than " + std::to_string(kLimits - 1) +
+                       " bytes: it seems joined already, one line per paragraph",
+                   w);
     o += field("confidence",
-               std::string(confidence(e)) + ": about " + percent(e.best.share) +
-                   " of the paragraphs should come out whole, " + percent(e.runner_up.share) +
-                   " with the runner-up",
+               std::string(confidence(e)) + " of the rule; about " + percent(e.best.share) +
+                   " of the paragraphs should come out whole" +
+                   (e.has_runner_up ? ", " + percent(e.runner_up.share) + " with the runner-up"
+                                    : std::string()),
                w);
     if (!r.second_pass) {
         o += field("expected",
@@ -137,15 +146,26 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
                    plural(r.result.median, "byte", "bytes") + ", longest " +
                    plural(r.result.longest, "byte", "bytes"),
                w);
+    std::string checked;
+    if (r.joins.dictionary_used)
+        checked = " (checked against the dictionary " +
+                  Dictionary::get()->path().substr(Dictionary::get()->path().rfind('/') + 1) +
+                  (r.joins.dictionary_spent ? ", up to its limit of look-ups" : "") + ")";
+    if (r.joins.words_partial)
+        checked += " (the text has more distinct words than are kept, so a join may be called "
+                   "doubtful whose word does stand in the text)";
     o += field("hyphens",
                plural(r.joins.joins, "join", "joins") + ", " + grouped(r.joins.doubtful) +
-                   " doubtful" + (r.joins.doubtful ? ":" : ""),
+                   " doubtful" + checked + (r.joins.doubtful ? ":" : ""),
                w);
+    // FILE:LINE: as compilers write it, for editors and grep.
     for (const DoubtfulJoin& j : r.joins.listed)
-        o += "    line " + grouped(j.line) + ": " + local(j.before) + "- " + local(j.after) +
-             " -> " + local(j.joined) + " (" + reason_text(j.reason) + ")\n";
+        o += wrap_hanging(shown_name + ":" + std::to_string(j.line) + ":",
+                          local(j.before) + "- " + local(j.after) + " -> " + local(j.joined) +
+                              " (" + reason_text(j.reason) + ")",
+                          4, w);
     if (r.joins.doubtful > r.joins.listed.size())
-        o += "    and " + grouped(r.joins.doubtful - r.joins.listed.size()) + " more\n";
+        o += wrap_hanging("and", grouped(r.joins.doubtful - r.joins.listed.size()) + " more", 4, w);
     return o;
 }
 

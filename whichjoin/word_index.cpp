@@ -1,36 +1,9 @@
 #include "whichjoin/word_index.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace whichjoin {
-namespace {
-
-constexpr std::size_t kBloomCells = std::size_t{1} << 16; // 512 kB of 64-bit cells
-constexpr std::size_t kHyphenatedSlotsMax = std::size_t{1} << 20;
-
-// Four bits of one cell, from hash bits that the cell index does not use.
-std::uint64_t bloom_bits(std::uint64_t h) {
-    return (std::uint64_t{1} << (h >> 58)) | (std::uint64_t{1} << ((h >> 52) & 63)) |
-           (std::uint64_t{1} << ((h >> 46) & 63)) | (std::uint64_t{1} << ((h >> 40) & 63));
-}
-
-} // namespace
-
-std::uint64_t WordHasher::Running::done() const {
-    std::uint64_t x = (h ^ w ^ (static_cast<std::uint64_t>(n) << 56)) * 0xc4ceb9fe1a85ec53ull;
-    x ^= x >> 32;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 29;
-    return x == 0 ? 1 : x;
-}
-
-std::uint64_t WordHasher::hash_lowered(const unsigned char* b, std::size_t size) {
-    Running r;
-    for (std::size_t i = 0; i < size; ++i)
-        r.add(b[i]);
-    return r.done();
-}
-
 WordHasher::WordHasher(Encoding e) : encoding_(e) {
     for (int b = 0; b < 256; ++b)
         lower_[b] = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
@@ -53,110 +26,99 @@ WordHasher::WordHasher(Encoding e) : encoding_(e) {
         lower_[0xB3] = 0xA3;
         break;
     case Encoding::Utf8:
+    case Encoding::Ascii:
         break;
     }
 }
 
 std::string WordHasher::lower(std::string_view word) const {
     std::string out(word);
-    if (encoding_ != Encoding::Utf8) {
-        for (char& c : out)
-            c = static_cast<char>(lower_[static_cast<unsigned char>(c)]);
-        return out;
-    }
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        auto& a = reinterpret_cast<unsigned char&>(out[i]);
-        if (a < 0x80) {
-            a = lower_[a];
-            continue;
-        }
-        if (i + 1 >= out.size() || a != 0xD0) continue;
-        auto& b = reinterpret_cast<unsigned char&>(out[i + 1]);
-        if (b >= 0x90 && b <= 0x9F) {
-            b = static_cast<unsigned char>(b + 0x20); // А..П
-        } else if (b >= 0xA0 && b <= 0xAF) {
-            a = 0xD1; // Р..Я
-            b = static_cast<unsigned char>(b - 0x20);
-        } else if (b == 0x81) {
-            a = 0xD1; // Ё
-            b = 0x91;
-        }
-        ++i;
-    }
+    lower_into(word, out.data());
     return out;
 }
 
+void WordHasher::lower_into(std::string_view word, char* out_bytes) const {
+    auto* out = reinterpret_cast<unsigned char*>(out_bytes);
+    const auto* in = reinterpret_cast<const unsigned char*>(word.data());
+    const std::size_t n = word.size();
+    if (encoding_ != Encoding::Utf8) {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = lower_[in[i]];
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char a = in[i];
+        if (a != 0xD0 || i + 1 >= n) {
+            out[i] = a < 0x80 ? lower_[a] : a;
+            continue;
+        }
+        const unsigned char b = in[i + 1];
+        if (b >= 0x90 && b <= 0x9F) { // А..П
+            out[i] = 0xD0;
+            out[i + 1] = static_cast<unsigned char>(b + 0x20);
+        } else if (b >= 0xA0 && b <= 0xAF) { // Р..Я
+            out[i] = 0xD1;
+            out[i + 1] = static_cast<unsigned char>(b - 0x20);
+        } else if (b == 0x81) { // Ё
+            out[i] = 0xD1;
+            out[i + 1] = 0x91;
+        } else {
+            out[i] = a;
+            out[i + 1] = b;
+        }
+        ++i;
+    }
+}
+
 std::uint64_t WordHasher::hash(std::string_view word) const {
-    if (encoding_ == Encoding::Utf8) {
-        const std::string small = lower(word);
-        return hash_lowered(reinterpret_cast<const unsigned char*>(small.data()), small.size());
+    return WordSet::hash(lower(word));
+}
+
+WordIndex::WordIndex(const Letters& letters, std::size_t word_budget, std::size_t hyphenated_budget)
+    : letters_(letters), hasher_(letters.encoding()), words_(word_budget),
+      hyphenated_(hyphenated_budget) {
+    for (int b = 0; b < 256; ++b) {
+        const auto u = static_cast<unsigned char>(b);
+        small_[u] = letters.word_byte(u) ? hasher_.lower_byte(u) : 0;
     }
-    Running r;
-    for (const char c : word)
-        r.add(lower_[static_cast<unsigned char>(c)]);
-    return r.done();
 }
 
-WordIndex::WordIndex(const Letters& letters)
-    : letters_(letters), hasher_(letters.encoding()), bloom_(kBloomCells), hyphenated_(4096) {}
-
-void WordIndex::add_word(std::uint64_t h) {
-    bloom_[h & (kBloomCells - 1)] |= bloom_bits(h);
+void WordIndex::flush() {
+    for (std::size_t k = 0; k < queued_; ++k)
+        words_.add(std::string_view(batch_[k].bytes, batch_[k].size), batch_[k].hash,
+                   batch_[k].first16);
+    queued_ = 0;
 }
 
-bool WordIndex::bloom_has(std::uint64_t h) const {
-    const std::uint64_t bits = bloom_bits(h);
-    return (bloom_[h & (kBloomCells - 1)] & bits) == bits;
-}
-
-void WordIndex::add_hyphenated(std::uint64_t h) {
-    if ((hyphenated_count_ + 1) * 2 > hyphenated_.size()) {
-        if (hyphenated_.size() >= kHyphenatedSlotsMax) {
-            full_ = true;
-            return;
-        }
-        std::vector<std::uint64_t> old(hyphenated_.size() * 2);
-        old.swap(hyphenated_);
-        hyphenated_count_ = 0;
-        for (const std::uint64_t v : old)
-            if (v) insert_hyphenated(v);
-    }
-    insert_hyphenated(h);
-}
-
-// Room is known to be there: the table is never more than half full.
-void WordIndex::insert_hyphenated(std::uint64_t h) {
-    const std::size_t mask = hyphenated_.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        if (hyphenated_[i] == h) return;
-        if (hyphenated_[i] == 0) {
-            hyphenated_[i] = h;
-            ++hyphenated_count_;
-            return;
-        }
-    }
+void WordIndex::add_part(std::string_view part) {
+    // A joined word has a letter or more from each half, and a word of two
+    // letters is never doubtful (no particle is that short): words of fewer
+    // than three bytes are never asked for, and they are the most frequent.
+    if (part.size() < kShortest || part.size() > WordSet::kMaxWord || words_.full()) return;
+    // UTF-8 (the single-byte encodings are done in add_line's loop).
+    Pending& p = batch_[queued_];
+    p.size = static_cast<std::uint8_t>(part.size());
+    hasher_.lower_into(part, p.bytes);
+    p.hash = WordSet::hash(std::string_view(p.bytes, part.size()));
+    p.first16[0] = p.first16[1] = 0;
+    std::memcpy(p.first16, p.bytes, std::min<std::size_t>(part.size(), 16));
+    words_.prefetch(p.hash);
+    if (++queued_ == kBatch) flush();
 }
 
 void WordIndex::merge(const WordIndex& other) {
-    for (std::size_t i = 0; i < bloom_.size(); ++i)
-        bloom_[i] |= other.bloom_[i];
-    for (const std::uint64_t h : other.hyphenated_)
-        if (h) add_hyphenated(h);
-    full_ = full_ || other.full_;
+    other.words_.for_each([&](std::string_view w) { words_.add(w); });
+    other.hyphenated_.for_each([&](std::string_view w) { hyphenated_.add(w); });
 }
 
 bool WordIndex::has_word(std::string_view word) const {
     if (word.find('-') != std::string_view::npos) return has_hyphenated(word);
-    return bloom_has(hasher_.hash(word));
+    if (word.size() < kShortest) return true;
+    return words_.contains(hasher_.lower(word));
 }
 
 bool WordIndex::has_hyphenated(std::string_view word) const {
-    const std::uint64_t h = hasher_.hash(word);
-    const std::size_t mask = hyphenated_.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        if (hyphenated_[i] == h) return true;
-        if (hyphenated_[i] == 0) return false;
-    }
+    return hyphenated_.contains(hasher_.lower(word));
 }
 
 // NOLINTNEXTLINE(readability-function-cognitive-complexity): one scan of a line's words
@@ -165,21 +127,6 @@ void WordIndex::add_line(std::string_view text, bool skip_first, bool skip_last)
     const std::size_t n = text.size();
     std::size_t i = 0;
     bool first = true;
-    // The filter's cells are fetched for all words of a stretch at once, so
-    // that the fetches overlap instead of waiting one after another.
-    constexpr std::size_t kBatch = 32;
-    std::uint64_t batch[kBatch];
-    std::size_t queued = 0;
-    auto flush = [&] {
-        for (std::size_t k = 0; k < queued; ++k)
-            add_word(batch[k]);
-        queued = 0;
-    };
-    auto queue = [&](std::uint64_t h) {
-        __builtin_prefetch(&bloom_[h & (kBloomCells - 1)], 1);
-        batch[queued++] = h;
-        if (queued == kBatch) flush();
-    };
     while (i < n) {
         while (i < n && !letters_.word_byte(data[i]))
             ++i;
@@ -189,20 +136,41 @@ void WordIndex::add_line(std::string_view text, bool skip_first, bool skip_last)
         bool hyphenated = false;
         for (;;) {
             const std::size_t part = i;
-            std::uint64_t h;
+            bool taken;
             if (hasher_.single_byte()) {
-                WordHasher::Running r;
-                while (i < n && letters_.word_byte(data[i]))
-                    r.add(hasher_.lower_byte(data[i++]));
-                h = r.done();
+                // The small letters, in the one loop that finds where the
+                // word ends (a table gives a word byte's small letter, and 0
+                // for any other byte); then the hash, 8 bytes at a time.
+                Pending& p = batch_[queued_];
+                std::memset(p.bytes, 0, 16);
+                const std::size_t stop = std::min(n, i + WordSet::kMaxWord);
+                std::size_t k = 0;
+                for (unsigned char c; i < stop && (c = small_[data[i]]) != 0; ++i)
+                    p.bytes[k++] = static_cast<char>(c);
+                const bool longer = i < n && small_[data[i]] != 0;
+                while (i < n && small_[data[i]] != 0)
+                    ++i;
+                p.size = static_cast<std::uint8_t>(k);
+                // The first 16 bytes, zero-padded: the whole of most words.
+                std::memcpy(p.first16, p.bytes, 16);
+                p.hash = k <= 16 ? WordSet::hash16(p.first16, k)
+                                 : WordSet::hash(std::string_view(p.bytes, k));
+                taken = k >= kShortest && !longer && !words_.full();
             } else {
                 while (i < n && letters_.word_byte(data[i]))
                     ++i;
-                h = hasher_.hash(text.substr(part, i - part));
+                taken = false;
             }
             const bool last_in_line = i == n || (i + 1 == n && data[i] == '-');
             const bool skip = (first && skip_first && part == start) || (skip_last && last_in_line);
-            if (!skip) queue(h);
+            if (!skip) {
+                if (taken) {
+                    words_.prefetch(batch_[queued_].hash);
+                    if (++queued_ == kBatch) flush();
+                } else if (!hasher_.single_byte()) {
+                    add_part(text.substr(part, i - part));
+                }
+            }
             if (i + 1 < n && data[i] == '-' && letters_.word_byte(data[i + 1])) {
                 hyphenated = true;
                 ++i;
@@ -211,8 +179,12 @@ void WordIndex::add_line(std::string_view text, bool skip_first, bool skip_last)
             break;
         }
         const bool at_end = i == n || (i + 1 == n && data[i] == '-');
-        if (hyphenated && !(first && skip_first) && !(skip_last && at_end))
-            add_hyphenated(hasher_.hash(text.substr(start, i - start)));
+        if (hyphenated && !(first && skip_first) && !(skip_last && at_end) &&
+            i - start <= WordSet::kMaxWord) {
+            char lowered[WordSet::kMaxWord];
+            hasher_.lower_into(text.substr(start, i - start), lowered);
+            hyphenated_.add(std::string_view(lowered, i - start));
+        }
         first = false;
     }
     flush();

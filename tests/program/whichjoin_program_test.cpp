@@ -148,19 +148,32 @@ TEST(WhichjoinProgram, BadInputGetsOneLineEachAndTheRestGoesOn) {
     RunOptions nobody;
     nobody.as_nobody = true;
     ::chmod(dir.path().c_str(), 0755);
-    const auto r = run(
-        dir,
-        {"--json", "missing.txt", "folder", "empty.txt", "binary.bin", "locked.txt", "good.txt"},
-        nobody);
+    nobody.capture_stderr = true;
+    const auto r = run_process({kWhichjoin, "--json", "missing.txt", "folder", "empty.txt",
+                                "binary.bin", "locked.txt", "good.txt"},
+                               [&] {
+                                   RunOptions o = nobody;
+                                   o.cwd = dir.path();
+                                   return o;
+                               }());
     EXPECT_EQ(r.status, 1);
+    const auto errors = lines_of(r.errors);
+    ASSERT_EQ(errors.size(), 5u) << r.errors;
+    EXPECT_EQ(errors[0], "whichjoin: missing.txt: No such file or directory");
+    EXPECT_EQ(errors[1], "whichjoin: folder: Is a directory");
+    EXPECT_EQ(errors[2], "whichjoin: empty.txt: the file is empty: there is nothing to join");
+    EXPECT_EQ(errors[3],
+              "whichjoin: binary.bin: not a text file (it holds NUL or other control bytes)");
+    EXPECT_EQ(errors[4], "whichjoin: locked.txt: Permission denied");
+    // Standard output holds one JSON object for each file, a failed one too.
     const auto lines = lines_of(r.output);
     ASSERT_EQ(lines.size(), 6u) << r.output;
-    EXPECT_EQ(lines[0], "whichjoin: missing.txt: No such file or directory");
-    EXPECT_EQ(lines[1], "whichjoin: folder: Is a directory");
-    EXPECT_EQ(lines[2], "whichjoin: empty.txt: the file is empty: there is nothing to join");
-    EXPECT_EQ(lines[3],
-              "whichjoin: binary.bin: not a text file (it holds NUL or other control bytes)");
-    EXPECT_EQ(lines[4], "whichjoin: locked.txt: Permission denied");
+    const char* const names[] = {"missing.txt", "folder", "empty.txt", "binary.bin", "locked.txt"};
+    for (std::size_t i = 0; i < 5; ++i) {
+        const json::Value v = json::parse(lines[i]);
+        EXPECT_EQ(v["file"].text, names[i]);
+        EXPECT_EQ("whichjoin: " + v["file"].text + ": " + v["error"].text, errors[i]);
+    }
     EXPECT_EQ(json::parse(lines[5])["tool"].text, "gapjoin");
 
     const auto none = run(dir, {});
@@ -210,7 +223,9 @@ TEST(WhichjoinProgram, OneGigabyteLineThroughAPipe) {
     EXPECT_EQ(v["size"].number, static_cast<double>(total));
     EXPECT_EQ(v["lines"].number, 1);
     EXPECT_EQ(v["longest_line"]["bytes"].number, static_cast<double>(total));
-    EXPECT_TRUE(v["paragraphs"].is_null()); // a pipe is read only once
+    // A pipe, read once, is examined as fully as a file.
+    EXPECT_EQ(v["paragraphs"].number, 1);
+    EXPECT_TRUE(v["joined"].flag); // one line far longer than any limit
 }
 
 TEST(WhichjoinProgram, LineLongerThanTheMemoryLimit) {

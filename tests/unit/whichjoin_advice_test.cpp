@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/join_loop.hpp"
+#include "rules/gap_rule.hpp"
+#include "rules/indent_rule.hpp"
+#include "rules/length_rule.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/whichjoin_texts.hpp"
 #include "whichjoin/examine.hpp"
@@ -36,7 +40,8 @@ const Case kCases[] = {
     {"empty lines, CR", Style::EmptyLines, Ends::Cr, "gapjoin-screen", "gapjoin-screen {F}"},
     {"indented, CR LF", Style::Indented, Ends::CrLf, "indjoin-screen", "indjoin-screen {F}"},
     {"indented, LF", Style::Indented, Ends::Lf, "indjoin-screen",
-     "LC_ALL=C sed 's/\\r*$/\\r/' {F} > {D}/book-CRLF.txt && indjoin-screen {D}/book-CRLF.txt"},
+     "(set -C && LC_ALL=C sed 's/\\r*$/\\r/' {F} > {D}/book-CRLF.txt) && indjoin-screen "
+     "{D}/book-CRLF.txt"},
     {"indented, CR", Style::Indented, Ends::Cr, "indjoin-screen", "indjoin-screen {F}"},
     {"both, CR LF", Style::Both, Ends::CrLf, "gapjoin", "gapjoin {F}"},
     {"both, LF", Style::Both, Ends::Lf, "gapjoin", "gapjoin {F}"},
@@ -50,6 +55,41 @@ const Case kCases[] = {
     {"ragged, CR", Style::Ragged, Ends::Cr, "lenjoin-screen",
      "echo {L} | setsid -w lenjoin-screen {F}"},
 };
+
+// The paragraphs with text that `rule` writes for `text` (CR LF lines).
+class ParagraphCount {
+  public:
+    void write(const join::Piece& p) {
+        if (p.line_end_before) end();
+        if (!p.text.empty()) text_ = true;
+        if (p.line_end_after) end();
+    }
+    std::uint64_t finish() {
+        end();
+        return count_;
+    }
+
+  private:
+    void end() {
+        if (text_) ++count_;
+        text_ = false;
+    }
+    bool text_ = false;
+    std::uint64_t count_ = 0;
+};
+
+template <class Rule> std::uint64_t written_paragraphs(const std::string& text, const Rule& rule) {
+    ParagraphCount sink;
+    join::JoinFlags flags;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        join::join_line(join::Line(text).substr(at, end - at), rule, flags, sink);
+        at = end + 2;
+    }
+    return sink.finish();
+}
 
 } // namespace
 
@@ -73,7 +113,7 @@ TEST(WhichjoinAdvice, EveryStyleAndLineEnd) {
         } else {
             EXPECT_EQ(r.estimate.best.limit, -1);
             EXPECT_EQ(r.result.paragraphs, paras.size());
-            EXPECT_STREQ(whichjoin::confidence(r.estimate), "high");
+            EXPECT_STREQ(whichjoin::confidence(r.estimate), "sure");
         }
     }
 }
@@ -122,47 +162,34 @@ TEST(WhichjoinAdvice, CtrlZWhereTheToolsStop) {
     EXPECT_EQ(r.result.paragraphs, 10u);
 }
 
-TEST(WhichjoinAdvice, PartsSideBySideGiveTheSameAnswer) {
-    // A file read in many small parts, cut wherever a line ends, against the
-    // same file read whole: every count, the advice, the result of the rule
-    // run and every join must agree.
-    TempDir dir;
+TEST(WhichjoinAdvice, EachCandidateCountsTheParagraphsItsRuleWrites) {
+    // The pass reads every limit's decisions from two runs of the Length
+    // rule; here each limit's rule runs on its own, as the tool runs it, and
+    // the paragraphs with text it writes must be those the pass counted.
     std::string hyphens;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 6; ++i)
         hyphens += cp866(i % 3 ? "Вчера опять кто-\r\nто стучал, и какой-\r\nнибудь сосед\r\n"
-                               : "  Мы кое-\r\n\r\nкак дошли до до-\r\n   ма и \r\n   \r\n");
-    std::string many;
-    for (int i = 0; i < 8; ++i)
-        many += hyphens;
+                               : "  Мы кое-\r\n\r\nкак дошли до до-\r\n   ма и \r\n   \r\n \r\n");
     const std::string texts[] = {
-        many,
-        wrapped(paragraphs(300), Style::EmptyLines, Ends::CrLf, 60) + hyphens,
-        wrapped(paragraphs(300), Style::Indented, Ends::CrLf, 58) + hyphens,
-        hyphens + wrapped(paragraphs(300), Style::Ragged, Ends::Lf, 62) + hyphens,
-        wrapped(paragraphs(300), Style::Justified, Ends::Cr, 66),
+        hyphens,
+        wrapped(paragraphs(30), Style::EmptyLines, Ends::CrLf, 60) + hyphens,
+        wrapped(paragraphs(30), Style::Indented, Ends::CrLf, 58) + hyphens,
+        hyphens + wrapped(paragraphs(30), Style::Ragged, Ends::CrLf, 62) + hyphens,
+        wrapped(paragraphs(30), Style::Justified, Ends::CrLf, 66),
     };
+    TempDir dir;
     for (const std::string& text : texts) {
         write_file(dir.file("t.txt"), text);
-        whichjoin::FileReport whole, parts;
-        ASSERT_EQ(whichjoin::examine(dir.file("t.txt"), whole, {std::uint64_t{1} << 40, 1}), "");
-        for (std::uint64_t size = 300; size < 6000; size += 277) {
-            ASSERT_EQ(whichjoin::examine(dir.file("t.txt"), parts, {size, 64}), "");
-            SCOPED_TRACE(size);
-            EXPECT_EQ(parts.survey->lines, whole.survey->lines);
-            EXPECT_EQ(parts.survey->trimmed, whole.survey->trimmed);
-            EXPECT_EQ(parts.survey->longest_line, whole.survey->longest_line);
-            EXPECT_EQ(parts.estimate.paragraphs, whole.estimate.paragraphs);
-            EXPECT_EQ(parts.command.command, whole.command.command);
-            EXPECT_EQ(parts.crlf, whole.crlf);
-            EXPECT_EQ(parts.result.paragraphs, whole.result.paragraphs);
-            EXPECT_EQ(parts.result.median, whole.result.median);
-            EXPECT_EQ(parts.result.longest, whole.result.longest);
-            EXPECT_EQ(parts.joins.joins, whole.joins.joins);
-            ASSERT_EQ(parts.joins.listed.size(), whole.joins.listed.size());
-            for (std::size_t i = 0; i < whole.joins.listed.size(); ++i) {
-                EXPECT_EQ(parts.joins.listed[i].line, whole.joins.listed[i].line);
-                EXPECT_EQ(parts.joins.listed[i].joined, whole.joins.listed[i].joined);
-            }
+        whichjoin::FileReport r;
+        ASSERT_EQ(whichjoin::examine(dir.file("t.txt"), r), "");
+        const whichjoin::PassResult& pass = r.pass;
+        for (int limit = 0; limit < 80; ++limit) {
+            SCOPED_TRACE(limit);
+            EXPECT_EQ(
+                pass.limits[static_cast<std::size_t>(limit)].paragraphs,
+                written_paragraphs(text, join::LengthRule{static_cast<std::uint16_t>(limit)}));
         }
+        EXPECT_EQ(pass.gap.paragraphs, written_paragraphs(text, &join::gap_rule));
+        EXPECT_EQ(pass.indent.paragraphs, written_paragraphs(text, &join::indent_rule));
     }
 }

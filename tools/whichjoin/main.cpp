@@ -2,15 +2,22 @@
 // which of the hyphen joins that the tool would make look wrong. It only
 // reads; no file is written.
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 #include <sys/ioctl.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
 #include "console/locale_charset.hpp"
 #include "core/version.hpp"
 #include "io/descriptor_io.hpp"
+#include "io/memory_reserve.hpp"
+#include "whichjoin/dictionary.hpp"
 #include "whichjoin/examine.hpp"
 #include "whichjoin/report.hpp"
 
@@ -32,23 +39,74 @@ constexpr const char* kUsage =
     "\n"
     "See man whichjoin for the whole story.\n";
 
-void out(const std::string& s, int fd = 1) {
-    (void)join::write_all(fd, s.data(), s.size());
-}
+// The report's width: the terminal's, else COLUMNS, else 80; within bounds,
+// since a width is a promise of room for bars and lines.
+constexpr int kMinWidth = 20, kMaxWidth = 1000;
 
 int terminal_width() {
     winsize ws{};
-    if (::isatty(1) && ::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
-    if (const char* c = std::getenv("COLUMNS")) {
-        const int n = std::atoi(c);
-        if (n > 20) return n;
+    int n = 80;
+    if (::isatty(1) && ::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
+        n = ws.ws_col;
+    } else if (const char* c = std::getenv("COLUMNS")) {
+        char* end = nullptr;
+        errno = 0;
+        const long v = std::strtol(c, &end, 10);
+        if (end != c && *end == '\0' && errno == 0 && v > 0)
+            n = static_cast<int>(std::min<long>(v, kMaxWidth));
     }
-    return 80;
+    return std::clamp(n, kMinWidth, kMaxWidth);
+}
+
+// Standard output failed: the message, and the run ends with 1.
+[[noreturn]] void output_failed(int error) {
+    std::string m = "whichjoin: cannot write the report to standard output: ";
+    m += std::strerror(error);
+    m += '\n';
+    (void)join::write_all(2, m.data(), m.size());
+    std::_Exit(1);
+}
+
+void out(const std::string& s) {
+    if (const int error = join::write_all(1, s.data(), s.size())) output_failed(error);
+}
+
+void message(const std::string& s) {
+    (void)join::write_all(2, s.data(), s.size());
+}
+
+// Examines one file and writes its report; returns false when the file
+// could not be examined. Running out of memory or of threads ends this
+// file only: the reserve set aside at start pays for the message.
+bool report_on(const std::string& name, bool json, const whichjoin::TextStyle& style, bool first) {
+    std::string failure;
+    whichjoin::Dictionary::begin_file();
+    try {
+        whichjoin::FileReport report;
+        failure = whichjoin::examine(name, report);
+        if (failure.empty()) {
+            out(json ? whichjoin::json_report(report)
+                     : (first ? "" : "\n") + whichjoin::text_report(report, style));
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+        join::release_failure_memory();
+        failure = "out of memory";
+    } catch (const std::system_error& e) {
+        join::release_failure_memory();
+        failure = std::string("cannot start a thread: ") + e.code().message();
+    }
+    message("whichjoin: " + whichjoin::shell_quote(name, whichjoin::Shown::Locale) + ": " +
+            failure + "\n");
+    if (json) out(whichjoin::json_failure(name, failure));
+    join::reserve_failure_memory();
+    return false;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    join::reserve_failure_memory();
     bool json = false, options = true;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -64,14 +122,17 @@ int main(int argc, char** argv) {
             out(std::string("whichjoin ") + join::kVersion + "\n");
             return 0;
         } else if (options && a.size() > 1 && a[0] == '-') {
-            out("whichjoin: unknown option " + a + " (see whichjoin --help)\n", 2);
+            const bool plain = whichjoin::printable(a, whichjoin::Shown::Locale);
+            message("whichjoin: unknown option " +
+                    (plain ? a : whichjoin::shell_quote(a, whichjoin::Shown::Locale)) +
+                    " (see whichjoin --help)\n");
             return 1;
         } else {
             files.push_back(a);
         }
     }
     if (files.empty()) {
-        out("whichjoin: no file named (see whichjoin --help)\n", 2);
+        message("whichjoin: no file named (see whichjoin --help)\n");
         return 1;
     }
     whichjoin::TextStyle style;
@@ -81,24 +142,10 @@ int main(int argc, char** argv) {
     int status = 0;
     bool first = true;
     for (const std::string& f : files) {
-        whichjoin::FileReport report;
-        const std::string failure = whichjoin::examine(f, report);
-        if (!failure.empty()) {
-            std::string message = "whichjoin: ";
-            message += f;
-            message += ": ";
-            message += failure;
-            message += '\n';
-            out(message, 2);
-            status = 1;
-            continue;
-        }
-        if (json) {
-            out(whichjoin::json_report(report));
-        } else {
-            out((first ? "" : "\n") + whichjoin::text_report(report, style));
+        if (report_on(f, json, style, first))
             first = false;
-        }
+        else
+            status = 1;
     }
     return status;
 }

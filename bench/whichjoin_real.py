@@ -1,0 +1,328 @@
+#!/usr/bin/env python3
+"""Real Russian documents with known paragraphs, and how whichjoin's advice does on them.
+
+make BOOKDIR [--floor]   renders chapters of the Russian GIMP help with real
+                         text browsers at several widths, and Russian manual
+                         pages (manpages-ru) with man, some with CR LF line
+                         ends, and writes beside each book the true
+                         paragraphs: the text of the HTML's <p> elements (for
+                         a manual page, of groff's HTML rendering of it). --floor makes only the few books
+                         of the accuracy floor test.
+score BOOKDIR BIN        runs whichjoin's advice, the Gap and Indent rules and
+                         the Length rule at every limit on every book with the
+                         built tools, and prints a table and a summary.
+"""
+import concurrent.futures
+import html
+import html.parser
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import whichjoin_books as synthetic  # noqa: E402
+
+GIMP = "/usr/share/gimp/2.0/help/ru"
+MANUAL = "/usr/share/man/ru"
+# Renderer, width, line ends: each chapter is rendered in a few of these.
+VARIANTS = [
+    ("w3m", 60, "LF"), ("elinks", 76, "CRLF"), ("pandoc", 68, "LF"), ("links", 72, "CRLF"),
+    ("w3m", 80, "CRLF"), ("pandoc", 54, "CRLF"), ("elinks", 64, "LF"), ("links", 80, "LF"),
+    ("lynx", 70, "LF"), ("html2text", 74, "CRLF"), ("lynx", 62, "CRLF"), ("html2text", 66, "LF"),
+]
+GIMP_CHAPTERS = 24   # chapters of the GIMP help, each in three variants
+MAN_PAGES = 20       # Russian manual pages of section 7, each at two widths
+MAN_WIDTHS = [(66, "LF"), (78, "CRLF"), (72, "LF"), (60, "CRLF")]
+# The books of the accuracy floor test (scripts/test): corpus, chapter, variant.
+FLOOR = [("gimp", "gimp-image-text-management.html", 6), ("gimp", "plug-in-gflare.html", 9),
+         ("man", "man7/hier.7.gz", 0), ("man", "man7/sched.7.gz", 1)]
+
+
+class Paragraphs(html.parser.HTMLParser):
+    """The text of every <p> element, in order."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.depth = 0
+        self.current = []
+        self.found = []
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "p":
+            if self.depth:
+                self.close()
+            self.depth = 1
+        elif tag in ("br",) and self.depth:
+            self.current.append(" ")
+
+    def handle_endtag(self, tag):
+        if tag == "p" and self.depth:
+            self.close()
+
+    def handle_data(self, data):
+        if self.depth:
+            self.current.append(data)
+
+    def close(self):
+        text = re.sub(r"\s+", " ", "".join(self.current)).strip()
+        if text:
+            self.found.append(text)
+        self.current = []
+        self.depth = 0
+
+
+def render(renderer, width, path):
+    if renderer == "w3m":
+        cmd = ["w3m", "-dump", "-cols", str(width), "-T", "text/html", "-I", "UTF-8", "-O",
+               "UTF-8", path]
+    elif renderer == "elinks":
+        cmd = ["elinks", "-dump", "-dump-width", str(width), "-no-references", "-no-numbering",
+               "-dump-charset", "utf-8", path]
+    elif renderer == "links":
+        cmd = ["links", "-dump", "-width", str(width), "-codepage", "utf-8", path]
+    elif renderer == "lynx":
+        cmd = ["lynx", "-dump", "-width", str(width), "-nolist", "-display_charset=utf-8", path]
+    elif renderer == "html2text":
+        cmd = ["html2text", "-width", str(width), "-utf8", path]
+    else:
+        cmd = ["pandoc", "-f", "html", "-t", "plain", "--columns", str(width), path]
+    env = dict(os.environ, LC_ALL="C.UTF-8", HOME="/tmp")
+    return subprocess.run(cmd, check=True, capture_output=True, env=env).stdout.decode(
+        "utf-8", errors="replace")
+
+
+def text_of(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return f.read()
+
+
+def russian(text):
+    """Most letters are Cyrillic (a few chapters of the help are left in English)."""
+    text = html.unescape(text)
+    cyrillic = len(re.findall(r"[а-яА-ЯёЁ]", text))
+    return cyrillic > 2 * len(re.findall(r"[a-zA-Z]", re.sub(r"<[^>]*>", "", text)))
+
+
+def gimp_chapters():
+    """Russian chapters of 10 or more paragraphs, spread over the help in name
+    order, and a few short ones."""
+    sized = []
+    for name in sorted(os.listdir(GIMP)):
+        if name.endswith(".html"):
+            html = text_of(os.path.join(GIMP, name))
+            if russian(html):
+                sized.append((len(re.findall(r"<p[ >]", html)), name))
+    long_ = [n for c, n in sized if c >= 10]
+    short = [n for c, n in sized if 4 <= c < 10]
+    picked = long_[::max(1, len(long_) // (GIMP_CHAPTERS - 4))][:GIMP_CHAPTERS - 4]
+    picked += short[::max(1, len(short) // 4)][:4]
+    return sorted(picked)
+
+
+def jobs():
+    """(corpus, chapter file, variant index) of every book."""
+    out = []
+    for k, name in enumerate(gimp_chapters()):
+        for j in range(3):
+            out.append(("gimp", name, (3 * k + j) % len(VARIANTS)))
+    for k, name in enumerate(manual_pages()):
+        for j in range(2):
+            out.append(("man", name, (2 * k + j) % len(MAN_WIDTHS)))
+    return out
+
+
+def manual_pages():
+    """Russian pages of section 7 of 10 or more paragraphs and no tables (the
+    code-page pages are tables), spread in name order."""
+    pages = []
+    for name in sorted(os.listdir(os.path.join(MANUAL, "man7"))):
+        if not name.endswith(".gz"):
+            continue
+        source = manual_source("man7/" + name).decode("utf-8", errors="replace")
+        paragraphs = len(re.findall(r"^\.(PP|P|LP|TP|IP)\b", source, re.M))
+        if russian(source) and paragraphs >= 10 and ".TS" not in source:
+            pages.append("man7/" + name)
+    return pages[::max(1, len(pages) // MAN_PAGES)][:MAN_PAGES]
+
+
+def manual_source(name):
+    return subprocess.run(["zcat", os.path.join(MANUAL, name)], check=True,
+                          capture_output=True).stdout
+
+
+def manual_html(name):
+    source = manual_source(name)
+    # groff writes the pictures of a page into the working directory.
+    with tempfile.TemporaryDirectory() as work:
+        return subprocess.run(["groff", "-Thtml", "-mandoc", "-Kutf8"], input=source, check=True,
+                              capture_output=True, cwd=work).stdout.decode("utf-8", errors="replace")
+
+
+def manual_text(name, width):
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH=str(width), MAN_KEEP_FORMATTING="")
+    return subprocess.run(["man", "-E", "UTF-8", "-l", os.path.join(MANUAL, name)], check=True,
+                          capture_output=True, env=env).stdout.decode("utf-8", errors="replace")
+
+
+def make_book(args):
+    bookdir, (corpus, chapter, variant) = args
+    if corpus == "gimp":
+        renderer, width, ends = VARIANTS[variant]
+        path = os.path.join(GIMP, chapter)
+        source, rendered = text_of(path), render(renderer, width, path)
+        chapter = chapter[:-5]
+    else:
+        renderer = "man"
+        width, ends = MAN_WIDTHS[variant]
+        source, rendered = manual_html(chapter), manual_text(chapter, width)
+        chapter = os.path.basename(chapter)[:-3]
+    parser = Paragraphs()
+    parser.feed(source)
+    parser.close()
+    truth = [synthetic.cp866_safe(p) for p in parser.found]
+    # Bold and underlined letters of a terminal rendering, and soft hyphens, go.
+    rendered = re.sub(r".\x08", "", rendered).replace("\u00ad", "")
+    text = synthetic.cp866_safe(rendered)
+    lines = [line.rstrip(" ") for line in text.split("\n")]
+    while lines and not lines[-1]:
+        lines.pop()
+    eol = "\r\n" if ends == "CRLF" else "\n"
+    name = "%s-%s-%s%d" % (corpus, chapter, renderer, width)
+    with open(os.path.join(bookdir, name + ".TXT"), "wb") as f:
+        f.write((eol.join(lines) + eol).encode("cp866"))
+    with open(os.path.join(bookdir, name + ".json"), "w", encoding="utf-8") as f:
+        json.dump({"corpus": corpus, "renderer": renderer, "width": width, "ends": ends,
+                   "paragraphs": truth}, f, ensure_ascii=False)
+
+
+def make(bookdir, floor):
+    os.makedirs(bookdir, exist_ok=True)
+    todo = FLOOR if floor else jobs()
+    with concurrent.futures.ProcessPoolExecutor(int(os.environ.get("JOBS", "6"))) as pool:
+        list(pool.map(make_book, [(bookdir, j) for j in todo]))
+
+
+def normal(text):
+    return re.sub(r"[\s\-]", "", text)
+
+
+def place(book_text, truth):
+    """Where each true paragraph stands in the book's text without blanks,
+    hyphens and line ends: (start, end) of those found, in order. A paragraph
+    that the renderer did not write as one run of text (a table cell, say) is
+    left out."""
+    flat = normal(book_text)
+    spans, pos = [], 0
+    for p in truth:
+        n = normal(p)
+        if len(n) < 2:
+            continue
+        at = flat.find(n, pos)
+        if at < 0:
+            continue
+        spans.append((at, at + len(n)))
+        pos = at + len(n)
+    return flat, spans
+
+
+def whole_share(output, flat, spans):
+    """Share of the paragraphs that stand whole on one output line: the line
+    holds the whole paragraph and, besides it, no letter (a bullet or a
+    number of a list item may stand in front)."""
+    outs = [normal(line) for line in output.replace("\r\n", "\n").split("\n")]
+    starts, pos = [], 0
+    for o in outs:
+        if o:
+            starts.append(pos)
+            pos += len(o)
+    if pos != len(flat):
+        raise RuntimeError("the output does not hold the text")
+    starts.append(pos)
+    import bisect
+    whole = 0
+    for a, b in spans:
+        k = bisect.bisect_right(starts, a) - 1
+        s, e = starts[k], starts[k + 1]
+        if b <= e and not re.search(r"\w", flat[s:a] + flat[b:e]):
+            whole += 1
+    return whole / len(spans) if spans else 1.0
+
+
+def score_book(args):
+    name, bookdir, bindir = args
+    book = os.path.join(bookdir, name + ".TXT")
+    with open(os.path.join(bookdir, name + ".json"), encoding="utf-8") as f:
+        meta = json.load(f)
+    with open(book, "rb") as f:
+        flat, spans = place(f.read().decode("cp866"), meta["paragraphs"])
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    with tempfile.TemporaryDirectory() as work:
+        shutil.copy(book, os.path.join(work, "BOOK.TXT"))
+        advice = json.loads(subprocess.run([os.path.join(bindir, "whichjoin"), "--json",
+                                            "BOOK.TXT"], cwd=work, env=env, check=True,
+                                           capture_output=True, text=True).stdout)
+
+    def run(command):
+        out = synthetic.run_command(command, book, bindir).decode("cp866")
+        return whole_share(out, flat, spans)
+
+    advised = run(advice["command"])
+    crlf = meta["ends"] == "CRLF"
+    scores = {"gapjoin": run("gapjoin BOOK.TXT"),
+              "indjoin-screen": run("indjoin-screen BOOK.TXT" if crlf else
+                                    "LC_ALL=C sed 's/\\r*$/\\r/' BOOK.TXT > B.TXT && "
+                                    "indjoin-screen B.TXT")}
+    for limit in range(0, meta["width"] + 3):
+        scores["lenjoin %d" % limit] = run("echo %d | lenjoin BOOK.TXT" % limit)
+    best = max(scores, key=lambda k: scores[k])
+    shown = advice["tool"] + ("" if advice["limit"] is None else " %d" % advice["limit"])
+    return {"book": name, "corpus": meta["corpus"], "renderer": meta["renderer"],
+            "width": meta["width"], "ends": meta["ends"], "paragraphs": len(spans),
+            "advised": shown, "advised_score": advised, "best": best,
+            "best_score": scores[best], "expected": advice["share"],
+            "confidence": advice["confidence"], "scores": scores}
+
+
+def summary(label, rows):
+    big = [r for r in rows if r["paragraphs"] >= 10]
+    below = sum(1 for r in big if (r["best_score"] - r["advised_score"]) * 100 > 5)
+    honest = sum(1 for r in rows if abs(r["expected"] - r["advised_score"]) * 100 <= 10)
+    mean = lambda key: sum(r[key] for r in rows) / len(rows) * 100  # noqa: E731
+    print("%-8s %4d books: mean advised %5.1f%%, best %5.1f%% (gap %4.1f); 10+ paragraphs and "
+          "more than 5 below the best: %d of %d; expected share within 10 points: %d of %d (%.0f%%)"
+          % (label, len(rows), mean("advised_score"), mean("best_score"),
+             mean("best_score") - mean("advised_score"), below, len(big), honest, len(rows),
+             100.0 * honest / len(rows)))
+    return mean("best_score") - mean("advised_score"), below, honest / len(rows)
+
+
+def score(bookdir, bindir, quiet=False):
+    names = sorted(f[:-4] for f in os.listdir(bookdir) if f.endswith(".TXT"))
+    with concurrent.futures.ProcessPoolExecutor(int(os.environ.get("JOBS", "6"))) as pool:
+        rows = list(pool.map(score_book, [(n, bookdir, bindir) for n in names]))
+    if not quiet:
+        head = "%-46s %4s %-4s %4s | %-18s %6s %6s %-6s | %-18s %6s | %5s"
+        print(head % ("book", "w", "ends", "par", "advised", "score", "expect", "conf", "best",
+                      "score", "gap"))
+        for r in rows:
+            print("%-46s %4d %-4s %4d | %-18s %5.1f%% %5.1f%% %-6s | %-18s %5.1f%% | %5.1f" % (
+                r["book"][:46], r["width"], r["ends"], r["paragraphs"], r["advised"],
+                r["advised_score"] * 100, r["expected"] * 100, r["confidence"], r["best"],
+                r["best_score"] * 100, (r["best_score"] - r["advised_score"]) * 100))
+    for corpus in sorted({r["corpus"] for r in rows}):
+        summary(corpus, [r for r in rows if r["corpus"] == corpus])
+    gap, below, honest = summary("all", rows)
+    with open(os.path.join(bookdir, "rows.json"), "w") as f:
+        json.dump(rows, f)
+    return 0 if gap <= 1.0 and below == 0 and honest >= 0.9 else 1
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "make":
+        make(sys.argv[2], "--floor" in sys.argv)
+    else:
+        sys.exit(score(os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])))

@@ -1,0 +1,220 @@
+// The model of whichjoin on small tables: the edge chance of single
+// signals, each candidate's expected kept paragraphs on a few boundaries
+// worked out by hand, the Length rule's tally of every limit at once against
+// one tally per limit, and the choice among near-ties.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "whichjoin/advice.hpp"
+#include "whichjoin/candidate_tally.hpp"
+#include "whichjoin/edge_model.hpp"
+#include "whichjoin/text_pass.hpp"
+
+using namespace whichjoin;
+
+namespace {
+
+EdgeSignals plain() {
+    EdgeSignals s;
+    s.gap_style = Share::Often;
+    return s;
+}
+
+} // namespace
+
+TEST(WhichjoinModel, SignalsMoveTheEdgeChanceTheRightWay) {
+    // In a text that separates its paragraphs by empty lines, an empty line
+    // is an edge, and a wrapped line that goes on in small letters is not.
+    EdgeSignals gap = plain();
+    gap.gap = Gap::Empty;
+    gap.end = End::Sentence;
+    gap.start = Start::Capital;
+    gap.room = 20;
+    EdgeSignals wrapped = plain();
+    wrapped.end = End::Word;
+    wrapped.start = Start::Small;
+    wrapped.room = -3;
+    EXPECT_GT(edge_chance(gap), 0.9);
+    EXPECT_LT(edge_chance(wrapped), 0.1);
+    // Without empty lines, a sentence mark with room to spare says more than
+    // a full line ending in a word.
+    EdgeSignals ends = wrapped, full = wrapped;
+    ends.gap_style = full.gap_style = Share::Rare;
+    ends.end = End::Sentence;
+    ends.start = Start::Capital;
+    ends.room = 30;
+    EXPECT_GT(edge_chance(ends), edge_chance(full));
+}
+
+TEST(WhichjoinModel, StyleAndRoomBins) {
+    const struct {
+        std::uint64_t part, whole;
+        Share share;
+    } shares[] = {{0, 0, Share::Rare},    {2, 100, Share::Rare},   {3, 100, Share::Some},
+                  {11, 100, Share::Some}, {12, 100, Share::Often}, {100, 100, Share::Often}};
+    for (const auto& c : shares)
+        EXPECT_EQ(share_kind(c.part, c.whole), c.share) << c.part << " of " << c.whole;
+    const int rooms[][2] = {{-1, 0}, {0, 1}, {2, 1}, {3, 2}, {6, 2}, {7, 3}, {13, 4}, {25, 5}};
+    for (const auto& r : rooms)
+        EXPECT_EQ(room_bin(r[0]), r[1]) << r[0];
+}
+
+TEST(WhichjoinModel, ExpectedWholeParagraphsByHand) {
+    // Three lines, boundaries with edge chances 0.9 and 0.2; the last line
+    // ends a sentence, the others not.
+    const ModelParameters m;
+    const double h = m.heading_weight;
+    struct Case {
+        bool first, second;
+        double whole;
+    } cases[] = {
+        // One paragraph of three lines: no edge at either boundary.
+        {false, false, 0.1 * 0.8},
+        // Lines 1 | 2 3: a lone line not ending a sentence counts as a heading.
+        {true, false, 0.9 * h + 0.9 * 0.8},
+        // Lines 1 2 | 3.
+        {false, true, 0.1 * 0.2 + 0.2},
+        // Each line alone.
+        {true, true, 0.9 * h + 0.9 * 0.2 * h + 0.2},
+    };
+    for (const Case& c : cases) {
+        RuleTally t;
+        t.line(10);
+        t.boundary(c.first, 0.9, false);
+        t.line(10);
+        t.boundary(c.second, 0.2, false);
+        t.line(10);
+        EXPECT_NEAR(t.finish(true).whole, c.whole, 1e-12) << c.first << c.second;
+        EXPECT_EQ(t.finish(true).paragraphs, 1u + c.first + c.second);
+    }
+}
+
+TEST(WhichjoinModel, EveryLimitAtOnceAsEachLimitAlone) {
+    std::mt19937 random(7);
+    for (int text = 0; text < 20; ++text) {
+        LimitTally all;
+        std::vector<RuleTally> one(kLimits);
+        for (int b = 0; b < 300; ++b) {
+            const std::uint64_t bytes = random() % 90;
+            all.line(bytes);
+            for (RuleTally& t : one)
+                t.line(bytes);
+            // Thresholds as lines give them: every limit, none, or above a length.
+            const int kind = static_cast<int>(random() % 10);
+            const int threshold = kind == 0   ? -1
+                                  : kind == 1 ? static_cast<int>(kLimits)
+                                              : static_cast<int>(random() % 80);
+            const double edge = std::uniform_real_distribution<double>(0.01, 0.99)(random);
+            const bool prose = random() % 2;
+            all.boundary(threshold, edge, prose);
+            for (std::size_t l = 0; l < kLimits; ++l)
+                one[l].boundary(static_cast<int>(l) > threshold, edge, prose);
+        }
+        for (std::size_t l = 0; l < kLimits; l += 7) {
+            const CandidateResult a = all.finish(l, true), b = one[l].finish(true);
+            EXPECT_NEAR(a.whole, b.whole, 1e-9 * (1 + b.whole)) << l;
+            EXPECT_EQ(a.paragraphs, b.paragraphs) << l;
+            EXPECT_EQ(a.longest, b.longest) << l;
+            EXPECT_EQ(a.median, b.median) << l;
+        }
+    }
+}
+
+TEST(WhichjoinModel, StrictChoiceAmongNearTies) {
+    // The best expected result wins; among those within the tie of it the
+    // Gap rule goes first, then the Indent rule, then the Length rule.
+    const struct {
+        double gap, indent, length;
+        Rule rule;
+    } cases[] = {
+        {90, 50, 50, Rule::Gap},   {50, 90, 50, Rule::Indent},   {50, 50, 90, Rule::Length},
+        {89.8, 50, 90, Rule::Gap}, {89, 89.9, 90, Rule::Indent}, {89, 50, 90, Rule::Length},
+    };
+    for (const auto& c : cases) {
+        PassResult p;
+        p.boundaries = 200;
+        p.wrap_width = 80;
+        p.reading.whole = 100;
+        p.gap.whole = c.gap;
+        p.indent.whole = c.indent;
+        for (CandidateResult& l : p.limits)
+            l.whole = 10;
+        for (std::size_t l = 40; l < 50; ++l)
+            p.limits[l].whole = c.length;
+        const Estimate e = estimate(p);
+        EXPECT_EQ(e.best.rule, c.rule) << c.gap << " " << c.indent << " " << c.length;
+        if (c.rule == Rule::Length) {
+            EXPECT_EQ(e.best.limit, 44);
+        }
+        EXPECT_NEAR(e.best.whole, std::max({c.gap, c.indent, c.length}), 1.01);
+    }
+}
+
+TEST(WhichjoinModel, DegenerateRunnerUpsAreDropped) {
+    PassResult p;
+    p.boundaries = 200;
+    p.wrap_width = 60;
+    p.reading.whole = 100;
+    p.gap.whole = 95;
+    p.indent.whole = 5;
+    for (std::size_t l = 0; l < kLimits; ++l)
+        p.limits[l].whole = l >= 1 && l < 5 ? 94 : l > 62 ? 93 : 10;
+    Estimate e = estimate(p);
+    EXPECT_EQ(e.best.rule, Rule::Gap);
+    EXPECT_FALSE(e.has_runner_up); // a limit of 1 to 4, or above the lines, is no advice
+    p.limits[30].whole = 80;
+    e = estimate(p);
+    ASSERT_TRUE(e.has_runner_up);
+    EXPECT_EQ(e.runner_up.limit, 30);
+}
+
+TEST(WhichjoinModel, LineEndsAndStartsAsThePassReadsThem) {
+    const Letters cp866(Encoding::Cp866);
+    const struct {
+        const char* line;
+        End end;
+        Start start;
+    } cases[] = {
+        {"Конец.", End::Sentence, Start::Capital},
+        {"сказал он.\")", End::Closed, Start::Small},
+        {"так:", End::Colon, Start::Small},
+        {"12 слов,", End::Word, Start::Digit},
+        {"- Да -", End::KeptHyphen, Start::Bullet},
+        {"-нибудь до-", End::SplitHyphen, Start::Dash},
+        {"* пункт;", End::Punctuation, Start::Bullet},
+        {"\"Слово\"", End::Punctuation, Start::Dash},
+        {"[рис]", End::Punctuation, Start::Other},
+    };
+    for (const auto& c : cases) {
+        const std::string line = from_utf8(c.line, Encoding::Cp866);
+        EXPECT_EQ(end_kind(line, cp866), c.end) << c.line;
+        EXPECT_EQ(start_kind(line, cp866), c.start) << c.line;
+    }
+}
+
+TEST(WhichjoinModel, ThePassReadsTheNextLinesStart) {
+    // Two texts alike but for how each second line starts: a capital there
+    // makes a paragraph edge likelier than a small letter.
+    const Letters cp866(Encoding::Cp866);
+    double reading[2];
+    for (int capital = 0; capital < 2; ++capital) {
+        Survey survey;
+        TextPass pass(survey, cp866, nullptr);
+        const std::string first = from_utf8("Он шёл по дороге и думал о том, что", Encoding::Cp866);
+        const std::string next =
+            from_utf8(capital ? "Дом стоял у реки." : "дом стоял у реки.", Encoding::Cp866);
+        std::uint64_t number = 0;
+        for (int i = 0; i < 40; ++i)
+            for (const std::string* l : {&first, &next}) {
+                ScannedLine sl;
+                sl.line = *l;
+                sl.length = l->size();
+                sl.number = ++number;
+                pass.line(sl);
+            }
+        reading[capital] = pass.finish().reading.whole;
+    }
+    EXPECT_NE(reading[0], reading[1]);
+}

@@ -1,0 +1,53 @@
+// The word sets of the doubtful-join check are exact: a word that never
+// stood in the text is never found, however many words did, and a text with
+// more distinct words than the budget says so.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "whichjoin/encoding.hpp"
+#include "whichjoin/word_index.hpp"
+
+namespace {
+
+// The n-th of many distinct made-up words of small Latin letters.
+std::string word(unsigned n, char first = 'a') {
+    std::string w = std::string(1, first) + "x";
+    for (; n > 0; n /= 26)
+        w += static_cast<char>('a' + n % 26);
+    return w + "q";
+}
+
+} // namespace
+
+TEST(WhichjoinWords, NoWordIsFoundThatNeverStood) {
+    const whichjoin::Letters letters(whichjoin::Encoding::Cp866);
+    whichjoin::WordIndex index(letters);
+    // 400 000 distinct words, a quarter of them in hyphenated pairs, a few to a line.
+    constexpr unsigned kWords = 400000;
+    for (unsigned n = 0; n < kWords; n += 4)
+        index.add_line(word(n) + " " + word(n + 1) + ", " + word(n + 2) + "-" + word(n + 3) + ".",
+                       false, false);
+    EXPECT_FALSE(index.full());
+    for (unsigned n = 0; n < kWords; n += 997) {
+        EXPECT_TRUE(index.has_word(word(n)));
+        EXPECT_TRUE(index.has_word(word(n, 'A'))) << "case-blind";
+    }
+    EXPECT_TRUE(index.has_hyphenated(word(2) + "-" + word(3)));
+    // Words of the same shape that never stood: none is found.
+    unsigned found = 0;
+    for (unsigned n = 0; n < 20000; ++n)
+        found += (index.has_word(word(n, 'z')) ? 1u : 0u) +
+                 (index.has_hyphenated(word(n, 'z') + "-" + word(n)) ? 1u : 0u);
+    EXPECT_EQ(found, 0u);
+}
+
+TEST(WhichjoinWords, ABudgetTooSmallForTheWordsIsSaid) {
+    const whichjoin::Letters letters(whichjoin::Encoding::Cp866);
+    whichjoin::WordIndex index(letters, std::size_t{1} << 20, std::size_t{1} << 20);
+    for (unsigned n = 0; n < 200000; ++n)
+        index.add_line(word(n), false, false);
+    EXPECT_TRUE(index.full());
+    EXPECT_TRUE(index.has_word(word(0)));
+}

@@ -1,0 +1,125 @@
+#pragma once
+// How likely a paragraph edge is between two neighbouring text lines, from
+// the signals the text itself gives there: what stands between them (an
+// empty line or not), how the first ends and the next begins, whether the
+// next line's first word would have fitted on the first (a wrapped line
+// leaves no such room), a change of indentation, and the style of the text
+// read so far (whether it separates its paragraphs by empty lines or by
+// indentation). The chance is a logistic function of these signals whose
+// weights (edge_weights.cpp) are fitted by bench/whichjoin_fit.py on the real
+// and the synthetic books of bench/.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace whichjoin {
+
+// How a text line ends.
+enum class End : std::uint8_t {
+    Sentence,    // ".", "!" or "?": the Length rule ends the paragraph there
+    Closed,      // a sentence mark inside closing quotes or brackets
+    Colon,       // ":"
+    Punctuation, // any other sign
+    Word,        // a letter, a digit or a comma
+    SplitHyphen, // a hyphen that the rules remove, gluing the next line on
+    KeptHyphen,  // a hyphen after a blank: it stays
+};
+inline constexpr std::size_t kEndKinds = 7;
+
+// How a text line begins.
+enum class Start : std::uint8_t { Capital, Small, Digit, Dash, Bullet, Other };
+inline constexpr std::size_t kStartKinds = 6;
+
+// What stands between two text lines: nothing, an empty line, or only lines of blanks.
+enum class Gap : std::uint8_t { None, Empty, Blank };
+inline constexpr std::size_t kGapKinds = 3;
+
+// The style of the text so far: how often a gap, and how often a deeper
+// indentation without a gap, stands between two text lines.
+enum class Share : std::uint8_t { Rare, Some, Often };
+inline constexpr std::size_t kShareKinds = 3;
+
+// The room the first line leaves for the next line's first word, in bins.
+inline constexpr std::size_t kRoomBins = 6;
+
+struct EdgeSignals {
+    Gap gap = Gap::None;
+    End end = End::Word;        // of the first line
+    Start start = Start::Other; // of the next line
+    int room = 0;               // the wrap width less the first line and the next word
+    int first_indent = 0;       // leading blanks of each line
+    int next_indent = 0;
+    Share gap_style = Share::Rare;
+    Share indent_style = Share::Rare;
+    // Each line whole (leading blanks and all) under 0.6 of the wrap width:
+    // a lone short line is mostly a heading or a list entry.
+    bool first_short = false;
+    bool next_short = false;
+};
+
+// The fitted weights of the logistic model, in logits.
+struct EdgeWeights {
+    double bias;
+    double gap[kGapKinds];
+    double end[kEndKinds];
+    double start[kStartKinds];
+    double room[kRoomBins];
+    double indent_step[3]; // the next line deeper, shallower, the same
+    double end_room[kEndKinds][3];
+    double next_indented; // no gap, and the next line indented at all
+    double gap_style[kShareKinds][kGapKinds];
+    double indent_style[kShareKinds][2]; // not deeper, deeper
+    // The style, what separates the lines (none, empty, blank, deeper) and
+    // how the first ends (a sentence mark, a word, other).
+    double style[kShareKinds][kShareKinds][4][3];
+    // Whether the first and the next line are short, and whether a gap stands between.
+    double shape[2][2][2];
+};
+
+extern const EdgeWeights kEdgeWeights;
+
+// The constants of the model besides the fitted weights, each with its reason.
+struct ModelParameters {
+    // A paragraph that the rule makes counts fully as a true paragraph when
+    // it has two lines or more, or ends like a sentence; a lone line ending
+    // otherwise is mostly a heading, a link or a list entry, which the share
+    // of kept paragraphs does not count, so it counts half. Chosen on both
+    // benchmarks among 0.05 to 1.
+    double heading_weight = 0.5;
+    // Candidates whose expected kept paragraphs differ by less than this
+    // share of the text's paragraphs are a tie: then the Gap rule is
+    // preferred (any line end works), then the Indent rule, then the Length rule.
+    double tie = 0.005;
+    // The style bins: under 3% of boundaries is rare, under 12% some (a
+    // paragraph of eight lines or fewer that starts indented makes it often).
+    double rare_share = 0.03;
+    double some_share = 0.12;
+    // The wrap width is the width at most this share of the lines so far exceed.
+    double width_overflow = 0.005;
+    // It is worked out again after every this many lines (after every line
+    // of the first ones), which keeps the pass cheap.
+    std::uint32_t width_every = 64;
+    // The expected share (of the paragraphs a choice writes that look like
+    // prose, the share expected true and whole) runs high on
+    // real documents (their lists, tables and headings hold true
+    // paragraphs that no rule keeps whole, which the edges alone do not
+    // show). So it is mapped to the share the benchmarks measure by a
+    // straight line in it and in the text's shape, fitted by least squares
+    // on both benchmarks (bench/whichjoin_fit.py calibrate).
+    double share_base = 0.334;
+    double share_scale = 0.682;
+    double share_empty = 0.155;     // per share of empty lines among all lines
+    double share_indented = -0.108; // per share of indented lines among text lines
+    double share_short = 0.056;     // per share of text lines under 0.6 of the wrap width
+    double share_sentence = -0.028; // per share of text lines ending a sentence
+};
+
+inline constexpr ModelParameters kModel{};
+
+int room_bin(int room);
+Share share_kind(std::uint64_t part, std::uint64_t whole, const ModelParameters& m = kModel);
+
+// The chance that a paragraph edge stands at a boundary with these signals.
+double edge_chance(const EdgeSignals& s, const EdgeWeights& w = kEdgeWeights);
+
+} // namespace whichjoin

@@ -1,0 +1,59 @@
+#include "whichjoin/join_doubt.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace whichjoin {
+
+JoinJudge::JoinJudge(Encoding e, const WordIndex& words)
+    : encoding_(e), letters_(e), words_(words) {
+    for (const char* s : {"то", "либо", "нибудь", "ка", "таки"})
+        suffixes_.push_back(from_utf8(s, e));
+    prefix_ = from_utf8("кое", e);
+}
+
+std::size_t JoinJudge::letters_in(std::string_view word) const {
+    if (encoding_ != Encoding::Utf8) return word.size();
+    return static_cast<std::size_t>(std::count_if(word.begin(), word.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::optional<bool> JoinJudge::knows(std::string_view word) {
+    Dictionary* d = Dictionary::get();
+    if (!d || spent_) return std::nullopt;
+    used_ = true;
+    const std::optional<bool> known = d->knows(word, encoding_);
+    spent_ = !known;
+    return known;
+}
+
+std::optional<JoinDoubt> JoinJudge::judge(std::string_view before, std::string_view after) {
+    // The joined and the hyphenated form, built in place.
+    char buf[64 + 1 + 64];
+    std::memcpy(buf, before.data(), before.size());
+    std::memcpy(buf + before.size(), after.data(), after.size());
+    const std::string_view joined(buf, before.size() + after.size());
+    if (words_.has_word(joined)) return std::nullopt;
+    const std::optional<bool> known = knows(joined);
+    if (known == true) return std::nullopt;
+    const WordHasher& h = words_.hasher();
+    std::memmove(buf + before.size() + 1, buf + before.size(), after.size());
+    buf[before.size()] = '-';
+    const std::string_view hyphenated(buf, before.size() + 1 + after.size());
+    if (words_.has_hyphenated(hyphenated)) return JoinDoubt::HyphenatedElsewhere;
+    if ((after.size() <= 12 &&
+         std::find(suffixes_.begin(), suffixes_.end(), h.lower(after)) != suffixes_.end()) ||
+        (before.size() <= 6 && h.lower(before) == prefix_))
+        return JoinDoubt::Particle;
+    std::string_view rest;
+    const bool capital_after = letters_.first(after) == CharKind::Upper;
+    const bool small_before = letters_.last(before, &rest) == CharKind::Lower;
+    if (capital_after && small_before) return JoinDoubt::CapitalAfter;
+    if (known == false && letters_.first(before) == CharKind::Lower && letters_in(before) >= 3 &&
+        letters_in(after) >= 3 && knows(before) == true && knows(after) == true)
+        return JoinDoubt::UnknownJoined;
+    return std::nullopt;
+}
+
+} // namespace whichjoin

@@ -1,0 +1,108 @@
+#pragma once
+// The one pass over a text. Every line goes through the rules themselves,
+// each with its join flags, by the tools' own join step into a counting
+// sink: the Gap rule, the Indent rule, and the Length rule twice, at the
+// limit 0 and at the top limit tried. A line shorter than the limit takes
+// the Length rule's short branch, any other its long one, so between them
+// the two runs give the decision of every limit (see length_threshold). At
+// each boundary between two text lines the pass reads the signals there,
+// the chance of a paragraph edge, and tells every candidate's tally whether
+// it ends a paragraph there.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/join_flags.hpp"
+#include "whichjoin/candidate_tally.hpp"
+#include "whichjoin/counting_sink.hpp"
+#include "whichjoin/edge_model.hpp"
+#include "whichjoin/encoding.hpp"
+#include "whichjoin/join_ledger.hpp"
+#include "whichjoin/line_scanner.hpp"
+#include "whichjoin/survey.hpp"
+#include "whichjoin/word_index.hpp"
+
+namespace whichjoin {
+
+// What the pass leaves for the advice.
+struct PassResult {
+    int wrap_width = 0;
+    std::uint64_t boundaries = 0;
+    CandidateResult gap, indent, reading; // `reading`: the model's own paragraphs
+    std::array<CandidateResult, kLimits> limits{};
+    std::uint64_t long_line_bytes = 0; // of text lines longer than any limit tried
+    std::uint64_t text_bytes = 0;
+    // The shape of the text, as shares: empty lines among all lines;
+    // indented lines, lines under 0.6 of the wrap width and lines ending a
+    // sentence among the text lines.
+    double empty = 0, indented = 0, short_lines = 0, sentence = 0;
+};
+
+// Where the Length rule's decisions at one boundary split the limits, from
+// its runs at the limit 0 and at the top limit: -1 when every limit ends a
+// paragraph there (the run at 0 did), else the shortest line that the run
+// at the top ended a paragraph after (the limits above it end one), else
+// kLimits (none does).
+int length_threshold(bool zero_ended, std::uint64_t shortest_top_end);
+
+// The wrap width so far: the width at most a small share of the lines exceed.
+class WrapWidth {
+  public:
+    void add(std::uint64_t whole_length);
+    int width() const { return width_; }
+
+  private:
+    std::array<std::uint32_t, 513> lengths_{};
+    std::uint64_t lines_ = 0;
+    int width_ = 0;
+};
+
+End end_kind(join::Line trimmed, const Letters& letters);
+Start start_kind(join::Line trimmed, const Letters& letters);
+
+class TextPass {
+  public:
+    TextPass(Survey& survey, const Letters& letters, WordIndex* words);
+    void line(const ScannedLine& sl);
+    PassResult finish() const;
+    const JoinLedger& joins() const { return joins_; }
+
+  private:
+    struct TextLine {
+        std::uint64_t trimmed = 0, indent = 0, word = 0;
+        End end = End::Word;
+        Start start = Start::Other;
+        bool hyphen_removed = false;
+        std::string hyphen_half; // the word in front of the removed hyphen
+        std::uint64_t number = 0;
+    };
+    void run_rules(join::Line line);
+    void between_lines(const ScannedLine& sl);
+    EdgeSignals signals(const TextLine& next, Gap gap);
+    void tally_boundary(const TextLine& next, double edge);
+    void note_join(join::Line text, bool gap_ended, bool indent_ended, int threshold);
+
+    Survey& survey_;
+    const Letters& letters_;
+    WordIndex* words_;
+    // The rules' runs: Gap, Indent, Length at 0, Length at the top limit.
+    std::array<join::JoinFlags, 4> flags_{};
+    std::array<CountingSink, 4> sinks_{};
+    // Since the last text line's text: did each run end a paragraph, and the
+    // shortest line after which the run at the top limit did.
+    std::array<bool, 3> ended_{};
+    std::uint64_t top_shortest_ = kLimits;
+
+    bool have_text_ = false;
+    TextLine last_;
+    Gap gap_ = Gap::None;
+    WrapWidth width_;
+    std::uint64_t boundaries_ = 0, gap_boundaries_ = 0, deeper_boundaries_ = 0;
+    RuleTally gap_rule_, indent_rule_, reading_;
+    LimitTally limits_;
+    JoinLedger joins_;
+    std::uint64_t long_bytes_ = 0, text_bytes_ = 0;
+};
+
+} // namespace whichjoin
