@@ -128,7 +128,7 @@ std::string examine(const std::string& name, FileReport& r) {
 
     Sniff sn;
     if (regular) {
-        const std::string failed = sniff_file(fd.get(), sn);
+        std::string failed = sniff_file(fd.get(), sn);
         if (!failed.empty()) return failed;
     }
     r.analysed_as = sn.ends;
