@@ -31,10 +31,10 @@ std::string usage_text(const ToolInfo& tool) {
          "and writes the file '~'.\n";
     if (tool.text_screen() && tool.asks_limit())
         t += "Without a terminal the answers are read from standard input:\n"
-             "  echo 60 | setsid " +
+             "  echo 60 | setsid -w " +
              name + " BOOK.TXT\n";
     else if (tool.text_screen())
-        t += "It runs without a terminal too:  setsid " + name + " BOOK.TXT\n";
+        t += "It runs without a terminal too:  setsid -w " + name + " BOOK.TXT\n";
     else if (tool.asks_limit())
         t += "Answers can be piped in:  echo 60 | " + name + " BOOK.TXT\n";
     t += "\nExit status: 0 after a complete run, ";

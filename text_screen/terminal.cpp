@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -42,6 +44,11 @@ int Terminal::open_descriptor() {
     const int high = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     ::close(fd);
     return high;
+}
+
+bool Terminal::places_cursor() {
+    const char* term = std::getenv("TERM");
+    return term && *term && std::strcmp(term, "dumb") != 0;
 }
 
 WindowSize Terminal::size_of(int fd) {

@@ -52,6 +52,10 @@ class Terminal {
     // The window size of terminal `fd`; 80 by 25 where it reports none, or
     // where `fd` is -1.
     static WindowSize size_of(int fd);
+    // The terminal named by TERM can place the cursor: TERM is set, and
+    // not "dumb" (a terminal that only prints lines, such as an editor's
+    // shell buffer).
+    static bool places_cursor();
 
     // The terminal open on `fd` (from open_descriptor()), or none for -1.
     explicit Terminal(int fd) : fd_(fd) {}

@@ -116,7 +116,7 @@ Command command_for(const Choice& choice, LineEndKind ends, const std::string& f
             c.command = answer + "lenjoin " + f;
         } else {
             c.tool = "lenjoin-screen";
-            c.command = answer + "setsid lenjoin-screen " + f;
+            c.command = answer + "setsid -w lenjoin-screen " + f;
             c.reads = join::LineEnds::Screen;
         }
         break;

@@ -23,7 +23,7 @@ for tool in lenjoin gapjoin lenjoin-screen indjoin-screen gapjoin-screen whichjo
     (( $("$bin" --help | wc -l) <= 24 )) || { echo "$tool --help is longer than a screen"; failed=1; }
 done
 doc="$prefix/share/doc/cp866-paragraph-joiners"
-for file in LICENSE copyright; do
+for file in LICENSE copyright changelog; do
     [[ -s $doc/$file ]] || { echo "missing $doc/$file"; failed=1; }
 done
 grep -q "^License: Expat$" "$doc/copyright" || { echo "copyright names no license"; failed=1; }

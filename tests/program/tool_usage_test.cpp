@@ -13,12 +13,15 @@ using namespace testing_support;
 
 namespace {
 
-// The line of `text` that holds "setsid", from its command on.
-std::string no_terminal_command(const std::string& text) {
+// The first command in `text` that runs `tool` with setsid -w, from its echo
+// on when it has one; a manual page's escaped hyphens (\-) read as hyphens.
+std::string no_terminal_command(const std::string& text, const std::string& tool) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
-        auto at = line.find("setsid ");
-        if (at == std::string::npos || line.find("(1)") != std::string::npos) continue;
+        for (auto at = line.find("\\-"); at != std::string::npos; at = line.find("\\-", at))
+            line.erase(at, 1);
+        auto at = line.find("setsid -w " + tool + " ");
+        if (at == std::string::npos) continue;
         if (const auto echo = line.find("echo "); echo != std::string::npos && echo < at) at = echo;
         std::string command = line.substr(at);
         while (!command.empty() && (command.back() == '"' || command.back() == ' '))
@@ -57,10 +60,12 @@ TEST(NoTerminalExamples, EachScreenToolShowsItsOwnCommandAndItWorks) {
         const std::string src = "  one\r\ntwo\r\nthree.\r\n\r\n  four\r\n";
         write_file(reference.file("BOOK.TXT"), src);
         ASSERT_EQ(run_tool_in(tool, reference.path(), {"BOOK.TXT"}).status, 0);
-        for (const auto& [where, command] : {std::pair{"manual page", no_terminal_command(page)},
-                                             std::pair{"--help", no_terminal_command(help)}}) {
+        for (const auto& [where, command] :
+             {std::pair{"manual page", no_terminal_command(page, tool.name)},
+              std::pair{"--help", no_terminal_command(help, tool.name)}}) {
             const std::string what = tool.name + " " + where + ": " + command;
-            EXPECT_NE(command.find("setsid " + tool.name + " BOOK.TXT"), std::string::npos) << what;
+            EXPECT_NE(command.find("setsid -w " + tool.name + " BOOK.TXT"), std::string::npos)
+                << what;
             // Only a tool that asks for the limit has an answer to pipe in.
             EXPECT_EQ(command.find("echo") != std::string::npos, tool.asks_limit) << what;
 

@@ -110,6 +110,35 @@ TEST(ScreenRun, FailureReportsOnTheScreen) {
     }
 }
 
+TEST(ScreenRun, TerminalThatCannotPlaceTheCursorIsRefused) {
+    struct Case {
+        std::string tool;
+        std::string term; // how the shell sets TERM for the tool
+        std::string named;
+    };
+    const Case cases[] = {
+        {kLenjoinScreen, "export TERM=dumb", "TERM=dumb"},
+        {kIndjoinScreen, "unset TERM", "TERM not set"},
+        {kGapjoinScreen, "export TERM=", "TERM not set"},
+    };
+    for (const auto& c : cases) {
+        // The tool starts once every byte that the pane receives is logged.
+        ScreenRunInTmux run("/bin/sh", "-c \"while [ ! -e go ]; do sleep 0.02; done; " + c.term +
+                                           "; exec '" + c.tool + "' a.txt\"");
+        write_file(run.dir.file("a.txt"), "x\r\n");
+        run.start();
+        run.session->log_output(run.dir.file("pane.log"));
+        write_file(run.dir.file("go"), "");
+        EXPECT_EQ(run.exit_code(), 1) << c.named;
+        EXPECT_TRUE(run.shows_anywhere("(" + c.named + ") cannot place the cursor")) << c.named;
+        const std::string sent = read_file(run.dir.file("pane.log"));
+        EXPECT_NE(sent.find("a screen tool needs one that can"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find('\x1b'), std::string::npos) << c.named << ": " << sent;
+        EXPECT_FALSE(file_exists(run.dir.file("a.tx~"))) << c.named;
+        EXPECT_TRUE(run.modes_restored()) << c.named;
+    }
+}
+
 TEST(ScreenRun, BreakKeyDuringASlowSource) {
     ScreenRunInTmux run(kLenjoinScreen, "slow.txt");
     ASSERT_EQ(mkfifo(run.dir.file("slow.txt").c_str(), 0644), 0);

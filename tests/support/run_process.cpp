@@ -35,6 +35,68 @@ void redirect(const std::string& path, int fd, int flags) {
     close(f);
 }
 
+// A copy of the program at `path` in a folder that every user can enter,
+// made once per program and removed when the tests end. A run that drops
+// root rights execs the copy: the build may lie under a folder that only
+// root may enter (a checkout under /root, mode 0700).
+class ReachableCopies {
+  public:
+    ~ReachableCopies() {
+        if (dir_.empty()) return;
+        const std::string cmd = "rm -rf '" + dir_ + "'";
+        (void)!std::system(cmd.c_str());
+    }
+    std::string of(const std::string& path) {
+        if (const auto found = copies_.find(path); found != copies_.end()) return found->second;
+        if (dir_.empty()) {
+            std::string tmpl = "/tmp/jointest-bin.XXXXXX";
+            if (!mkdtemp(tmpl.data()) || chmod(tmpl.c_str(), 0755) != 0)
+                throw std::runtime_error("cannot make a folder for the programs' copies");
+            dir_ = tmpl;
+        }
+        // A folder per program, so that the copy keeps the program's own name.
+        const std::string folder = dir_ + "/" + std::to_string(copies_.size());
+        if (mkdir(folder.c_str(), 0755) != 0) throw std::runtime_error("cannot make " + folder);
+        const std::string copy = folder + "/" + path.substr(path.rfind('/') + 1);
+        write_file(copy, read_file(path));
+        if (chmod(copy.c_str(), 0755) != 0) throw std::runtime_error("cannot chmod " + copy);
+        return copies_[path] = copy;
+    }
+
+  private:
+    std::string dir_;
+    std::map<std::string, std::string> copies_;
+};
+
+// `path` is a program that a user other than its owner cannot run: it, or a
+// folder on the way to it, is closed to others.
+bool closed_to_others(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || path[0] != '/' || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_mode & S_IXUSR) == 0)
+        return false;
+    if ((st.st_mode & (S_IROTH | S_IXOTH)) != (S_IROTH | S_IXOTH)) return true;
+    for (auto slash = path.rfind('/'); slash != 0 && slash != std::string::npos;
+         slash = path.rfind('/', slash - 1)) {
+        if (stat(path.substr(0, slash).c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The command that a run execs: as given, but when the run drops root rights,
+// each program in it that the dropped user could not reach (the command
+// itself, or one that a shell or setsid in front of it runs) is its copy.
+std::vector<std::string> program_for(const std::vector<std::string>& argv,
+                                     const RunOptions& options) {
+    if (!options.as_nobody || geteuid() != 0) return argv;
+    static ReachableCopies copies;
+    std::vector<std::string> reachable = argv;
+    for (auto& word : reachable)
+        if (closed_to_others(word)) word = copies.of(word);
+    return reachable;
+}
+
 // In the child: lays out its descriptors, limits and rights, then runs argv.
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, const RunOptions& options,
                              int in_fd, int out_fd, int err_fd) {
@@ -87,6 +149,7 @@ void read_all(int fd, std::string& into) {
 // options, each a short branch: read as a table, not split.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 RunResult run_process(const std::vector<std::string>& argv, const RunOptions& options) {
+    const std::vector<std::string> command = program_for(argv, options);
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
     // Standard error goes to a file, read after the exit, so that it never blocks the child.
@@ -95,7 +158,7 @@ RunResult run_process(const std::vector<std::string>& argv, const RunOptions& op
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0)
-        exec_child(argv, options, in_pipe[0], out_pipe[1], err_file ? fileno(err_file) : -1);
+        exec_child(command, options, in_pipe[0], out_pipe[1], err_file ? fileno(err_file) : -1);
     close(in_pipe[0]);
     close(out_pipe[1]);
     if (options.close_stdout_early) {
@@ -182,12 +245,13 @@ RunResult run_process(const std::vector<std::string>& argv, const RunOptions& op
 }
 
 BackgroundRun::BackgroundRun(const std::vector<std::string>& argv, const RunOptions& options) {
+    const std::vector<std::string> command = program_for(argv, options);
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");
     std::signal(SIGPIPE, SIG_IGN);
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork");
-    if (pid_ == 0) exec_child(argv, options, in_pipe[0], out_pipe[1], -1);
+    if (pid_ == 0) exec_child(command, options, in_pipe[0], out_pipe[1], -1);
     close(in_pipe[0]);
     close(out_pipe[1]);
     (void)!write(in_pipe[1], options.input.data(), options.input.size());

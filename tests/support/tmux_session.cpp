@@ -88,3 +88,11 @@ bool wait_for(const std::function<bool()>& done, int timeout_ms) {
 }
 
 } // namespace testing_support
+
+namespace testing_support {
+
+void TmuxSession::log_output(const std::string& path) {
+    tmux({"pipe-pane", "-o", "-t", "0", "cat >> '" + path + "'"});
+}
+
+} // namespace testing_support

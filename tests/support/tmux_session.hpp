@@ -25,6 +25,8 @@ class TmuxSession {
     std::string pane_tty() const;       // the pane's terminal device, /dev/pts/N
     bool wraps_lines() const;           // the terminal's line wrapping is on
     void resize(int columns, int rows); // the window takes a new size, as a user drags it
+    void
+    log_output(const std::string& path); // from now on every byte sent to the pane goes to `path`
 
   private:
     std::string tmux(std::vector<std::string> args) const;

@@ -49,11 +49,11 @@ const Case kCases[] = {
     {"justified, CR LF", Style::Justified, Ends::CrLf, "lenjoin", "echo {L} | lenjoin {F}"},
     {"justified, LF", Style::Justified, Ends::Lf, "lenjoin", "echo {L} | lenjoin {F}"},
     {"justified, CR", Style::Justified, Ends::Cr, "lenjoin-screen",
-     "echo {L} | setsid lenjoin-screen {F}"},
+     "echo {L} | setsid -w lenjoin-screen {F}"},
     {"ragged, CR LF", Style::Ragged, Ends::CrLf, "lenjoin", "echo {L} | lenjoin {F}"},
     {"ragged, LF", Style::Ragged, Ends::Lf, "lenjoin", "echo {L} | lenjoin {F}"},
     {"ragged, CR", Style::Ragged, Ends::Cr, "lenjoin-screen",
-     "echo {L} | setsid lenjoin-screen {F}"},
+     "echo {L} | setsid -w lenjoin-screen {F}"},
 };
 
 // The paragraphs with text that `rule` writes for `text` (CR LF lines).
