@@ -171,6 +171,10 @@ def features(bd):
     else: f.append("ind=same")
     f.append("endroom=%s%d" % (a["end"], min(rb, 2)))
     if b["ind"] > 0 and bd["gap"] == "none": f.append("bind")
+    if EXTRA:
+        short_next = (b["ind"] + b["n"]) * 10 < bd["W"] * 6
+        short_first = (a["ind"] + a["n"]) * 10 < bd["W"] * 6
+        f.append("shape=%d%d&%s" % (short_first, short_next, bd["gap"] != "none"))
     return f
 
 
@@ -270,6 +274,7 @@ def fit(books, iters=1500, l2=1.0):
 
 
 TEMPERATURE = float(os.environ.get("TEMPERATURE", "1"))
+EXTRA = os.environ.get("EXTRA", "1") == "1"
 
 
 def q_of(model, bd):
@@ -278,7 +283,7 @@ def q_of(model, bd):
     return 1 / (1 + math.exp(-max(-30, min(30, z))))
 
 
-HEADW = 0.15
+HEADW = 0.5
 # The style bins of ModelParameters (rare_share, some_share).
 RARE = 0.03
 SOME = float(os.environ.get("SOME", "0.12"))
@@ -423,6 +428,11 @@ def emit(model, path):
             inner.append("{" + ", ".join(seps) + "}")
         style.append("{" + ", ".join(inner) + "}")
     lines.append("    {%s}," % ", ".join(style))
+    shape = []
+    for first in (0, 1):
+        shape.append("{" + ", ".join(fmt([g("shape=%d%d&%s" % (first, nxt, gap)) for gap in ("False", "True")])
+                                       for nxt in (0, 1)) + "}")
+    lines.append("    {%s}," % ", ".join(shape))
     lines.append("};")
     lines.append("")
     lines.append("} // namespace whichjoin")
@@ -446,7 +456,7 @@ def least_squares(rows, ys):
 
 
 def calibrate():
-    """The raw share (undone from the built whichjoin's mapped one) and the
+    """The built whichjoin's raw share (the "raw_share" of its JSON) and the
     text's shape against the measured share of the advised command."""
     import subprocess
     rows, ys = [], []

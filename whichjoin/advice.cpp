@@ -29,13 +29,15 @@ double measured_share(double raw, const PassResult& p, const ModelParameters& m)
     return std::clamp(s, 0.0, 1.0);
 }
 
-Choice make(Rule rule, int limit, const CandidateResult& r, double paragraphs,
+Choice make(Rule rule, int limit, const CandidateResult& r, double /*paragraphs*/,
             const PassResult& p) {
     Choice c;
     c.rule = rule;
     c.limit = limit;
     c.whole = r.whole;
-    const double raw = paragraphs > 0 ? std::clamp(r.whole / paragraphs, 0.0, 1.0) : 1.0;
+    // Of the paragraphs it writes that look like prose, the share expected
+    // true and whole.
+    const double raw = r.prose > 0 ? std::clamp(r.whole / r.prose, 0.0, 1.0) : 1.0;
     c.raw_share = raw;
     c.share = measured_share(raw, p, kModel);
     c.result = r;

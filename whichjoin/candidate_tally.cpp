@@ -47,6 +47,7 @@ void RuleTally::boundary(bool breaks, double edge, bool prose, const ModelParame
         return;
     }
     whole_ += open_ * edge * worth(lines_, prose, m);
+    prose_ += worth(lines_, prose, m);
     ++paragraphs_;
     const std::uint64_t length = written(bytes_);
     longest_ = std::max(longest_, length);
@@ -59,7 +60,8 @@ void RuleTally::boundary(bool breaks, double edge, bool prose, const ModelParame
 CandidateResult RuleTally::finish(bool prose, const ModelParameters& m) const {
     RuleTally last = *this;
     last.boundary(true, 1.0, prose, m);
-    return {last.whole_, last.paragraphs_, median_of(last.bins_, last.paragraphs_), last.longest_};
+    return {last.whole_, last.prose_, last.paragraphs_, median_of(last.bins_, last.paragraphs_),
+            last.longest_};
 }
 
 namespace {
@@ -69,7 +71,7 @@ constexpr double kScale = 1e-100;
 } // namespace
 
 LimitTally::LimitTally()
-    : runs_(1), whole_(kLimits + 1, 0.0), paragraphs_(kLimits + 1, 0),
+    : runs_(1), whole_(kLimits + 1, 0.0), prose_(kLimits + 1, 0.0), paragraphs_(kLimits + 1, 0),
       bins_(kLengthBins * (kLimits + 1), 0), longest_(2 * kLimits, 0) {}
 
 double LimitTally::chance_so_far(const Run& r) const {
@@ -97,6 +99,9 @@ void LimitTally::close(const Run& r, std::size_t to, double edge, bool prose,
     const double v = chance_so_far(r) * edge * worth(lines, prose, m);
     whole_[r.from] += v;
     whole_[to] -= v;
+    const double w = worth(lines, prose, m);
+    prose_[r.from] += w;
+    prose_[to] -= w;
     ++paragraphs_[r.from];
     --paragraphs_[to];
     const std::uint64_t length = written(bytes_ - r.bytes);
@@ -142,10 +147,11 @@ void LimitTally::boundary(int threshold, double edge, bool prose, const ModelPar
 
 CandidateResult LimitTally::finish(std::size_t limit, bool prose, const ModelParameters& m) const {
     CandidateResult c;
-    double whole = 0;
+    double whole = 0, prose_sum = 0;
     std::int64_t paragraphs = 0;
     for (std::size_t l = 0; l <= limit; ++l) {
         whole += whole_[l];
+        prose_sum += prose_[l];
         paragraphs += paragraphs_[l];
     }
     std::size_t k = 0;
@@ -154,6 +160,7 @@ CandidateResult LimitTally::finish(std::size_t limit, bool prose, const ModelPar
     const Run& open = runs_[k];
     const bool lines = boundaries_ + 1 - open.boundary >= 2;
     c.whole = whole + chance_so_far(open) * worth(lines, prose, m);
+    c.prose = prose_sum + worth(lines, prose, m);
     c.paragraphs = static_cast<std::uint64_t>(paragraphs) + 1;
     const std::uint64_t last = written(bytes_ - open.bytes);
     std::vector<std::uint64_t> bins(kLengthBins);

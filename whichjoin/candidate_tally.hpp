@@ -28,6 +28,7 @@ std::uint64_t bin_middle(std::size_t bin);
 
 struct CandidateResult {
     double whole = 0;             // expected true paragraphs kept whole
+    double prose = 0;             // paragraphs written, each by its worth as prose
     std::uint64_t paragraphs = 0; // paragraphs written
     std::uint64_t median = 0;     // bytes, to within an eighth of a power of two
     std::uint64_t longest = 0;    // bytes
@@ -47,7 +48,7 @@ class RuleTally {
     double open_ = 1.0;  // chance that the paragraph being written is true so far
     bool lines_ = false; // it has more than one line
     std::uint64_t bytes_ = 0;
-    double whole_ = 0;
+    double whole_ = 0, prose_ = 0;
     std::uint64_t paragraphs_ = 0, longest_ = 0;
     std::array<std::uint32_t, kLengthBins> bins_{};
 };
@@ -88,7 +89,7 @@ class LimitTally {
     double product_ = 1.0;
     std::int64_t scale_ = 0;
     std::uint64_t bytes_ = 0, boundaries_ = 0;
-    std::vector<double> whole_; // difference arrays over the limits
+    std::vector<double> whole_, prose_; // difference arrays over the limits
     std::vector<std::int64_t> paragraphs_;
     std::vector<std::int64_t> bins_;     // kLengthBins rows of kLimits + 1
     std::vector<std::uint64_t> longest_; // a segment tree over the limits

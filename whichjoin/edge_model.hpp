@@ -51,6 +51,10 @@ struct EdgeSignals {
     int next_indent = 0;
     Share gap_style = Share::Rare;
     Share indent_style = Share::Rare;
+    // Each line whole (leading blanks and all) under 0.6 of the wrap width:
+    // a lone short line is mostly a heading or a list entry.
+    bool first_short = false;
+    bool next_short = false;
 };
 
 // The fitted weights of the logistic model, in logits.
@@ -68,6 +72,8 @@ struct EdgeWeights {
     // The style, what separates the lines (none, empty, blank, deeper) and
     // how the first ends (a sentence mark, a word, other).
     double style[kShareKinds][kShareKinds][4][3];
+    // Whether the first and the next line are short, and whether a gap stands between.
+    double shape[2][2][2];
 };
 
 extern const EdgeWeights kEdgeWeights;
@@ -77,8 +83,9 @@ struct ModelParameters {
     // A paragraph that the rule makes counts fully as a true paragraph when
     // it has two lines or more, or ends like a sentence; a lone line ending
     // otherwise is mostly a heading, a link or a list entry, which the share
-    // of kept paragraphs does not count. Fitted with the weights.
-    double heading_weight = 0.15;
+    // of kept paragraphs does not count, so it counts half. Chosen on both
+    // benchmarks among 0.05 to 1.
+    double heading_weight = 0.5;
     // Candidates whose expected kept paragraphs differ by less than this
     // share of the text's paragraphs are a tie: then the Gap rule is
     // preferred (any line end works), then the Indent rule, then the Length rule.
@@ -92,20 +99,19 @@ struct ModelParameters {
     // It is worked out again after every this many lines (after every line
     // of the first ones), which keeps the pass cheap.
     std::uint32_t width_every = 64;
-    // The expected share that the paragraphs' chances give runs high on
+    // The expected share (of the paragraphs a choice writes that look like
+    // prose, the share expected true and whole) runs high on
     // real documents (their lists, tables and headings hold true
     // paragraphs that no rule keeps whole, which the edges alone do not
     // show). So it is mapped to the share the benchmarks measure by a
     // straight line in it and in the text's shape, fitted by least squares
-    // on both benchmarks (bench/whichjoin_fit.py calibrate; of the fits of
-    // the last two edge models, the one that puts more books within 10
-    // points of the measured share).
-    double share_base = 0.176;
-    double share_scale = 0.74;
-    double share_empty = 0.569;     // per share of empty lines among all lines
-    double share_indented = -0.155; // per share of indented lines among text lines
-    double share_short = -0.054;    // per share of text lines under 0.6 of the wrap width
-    double share_sentence = -0.009; // per share of text lines ending a sentence
+    // on both benchmarks (bench/whichjoin_fit.py calibrate).
+    double share_base = 0.334;
+    double share_scale = 0.682;
+    double share_empty = 0.155;     // per share of empty lines among all lines
+    double share_indented = -0.108; // per share of indented lines among text lines
+    double share_short = 0.056;     // per share of text lines under 0.6 of the wrap width
+    double share_sentence = -0.028; // per share of text lines ending a sentence
 };
 
 inline constexpr ModelParameters kModel{};

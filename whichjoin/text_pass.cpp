@@ -123,6 +123,9 @@ EdgeSignals TextPass::signals(const TextLine& next, Gap gap) {
                                   last_.indent + last_.trimmed + 1 + next.word, 1u << 20));
     s.first_indent = static_cast<int>(std::min<std::uint64_t>(last_.indent, 1u << 20));
     s.next_indent = static_cast<int>(std::min<std::uint64_t>(next.indent, 1u << 20));
+    const auto width = static_cast<std::uint64_t>(width_.width());
+    s.first_short = (last_.indent + last_.trimmed) * 10 < width * 6;
+    s.next_short = (next.indent + next.trimmed) * 10 < width * 6;
     s.gap_style = share_kind(gap_boundaries_, boundaries_);
     s.indent_style = share_kind(deeper_boundaries_, boundaries_);
     return s;
