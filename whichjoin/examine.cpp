@@ -35,8 +35,6 @@ class CensusObserver final : public BlockObserver {
     ByteCensus census;
 };
 
-constexpr const char* kNotText = "not a text file (it holds NUL or other control bytes)";
-
 bool looks_binary(const ByteCensus& c) {
     const auto& n = c.counts();
     std::uint64_t control = 0;
@@ -53,14 +51,14 @@ struct Sniff {
 };
 
 // The first block of a regular file, read without moving the offset.
-std::string sniff_file(int fd, Sniff& s) {
+int sniff_file(int fd, Sniff& s) {
     std::unique_ptr<char[]> first(new char[join::kInputBufferSize]);
     ssize_t n;
     do {
         n = ::pread(fd, first.get(), join::kInputBufferSize, 0);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) return std::strerror(errno);
-    if (n == 0) return "the file is empty: there is nothing to join";
+    if (n < 0) return errno;
+    if (n == 0) return kEmptyFile;
     ByteCensus c;
     c.add(first.get(), static_cast<std::size_t>(n));
     const auto& counts = c.counts();
@@ -68,7 +66,7 @@ std::string sniff_file(int fd, Sniff& s) {
     // Plain ASCII so far: read as the tools' own CP866 until more is known.
     s.encoding = letters_encoding(guess_encoding(c));
     s.binary = looks_binary(c);
-    return s.binary ? kNotText : "";
+    return s.binary ? kNotText : 0;
 }
 
 // The one pass: every line through the scanner into the text pass.
@@ -115,21 +113,19 @@ void advise(const TextPass& pass, const WordIndex* words, const Letters& letters
     r.joins = pass.joins().report(family_of(r.estimate.best), words, letters);
 }
 
-} // namespace
-
-std::string examine(const std::string& name, FileReport& r) {
+// The file's failure number, or 0 when its report is made.
+int examine_file(const std::string& name, FileReport& r) {
     r.name = name;
     Descriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) return std::strerror(errno);
+    if (fd.get() < 0) return errno;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return std::strerror(errno);
-    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    if (::fstat(fd.get(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
     const bool regular = S_ISREG(st.st_mode);
 
     Sniff sn;
     if (regular) {
-        std::string failed = sniff_file(fd.get(), sn);
-        if (!failed.empty()) return failed;
+        if (const int failed = sniff_file(fd.get(), sn)) return failed;
     }
     r.analysed_as = sn.ends;
     r.regular = regular;
@@ -140,17 +136,39 @@ std::string examine(const std::string& name, FileReport& r) {
     TextPass pass(*r.survey, letters, &words);
     CensusObserver census;
     const int error = read_text(fd.get(), sn.ends, pass, census, r.ctrl_z);
-    if (error != 0) return std::strerror(error);
+    if (error != 0) return error;
     // A NUL anywhere: the reading stopped at the block that holds it.
     if (census.census.first_nul() >= 0) return kNotText;
     if (!regular) {
         // A pipe shows its bytes only now.
-        if (census.census.total() == 0) return "the input is empty: there is nothing to join";
+        if (census.census.total() == 0) return kEmptyInput;
         if (looks_binary(census.census)) return kNotText;
     }
     describe_bytes(census.census, regular ? static_cast<std::uint64_t>(st.st_size) : 0, r);
     advise(pass, letters_encoding(r.encoding) == sn.encoding ? &words : nullptr, letters, r);
-    return "";
+    return 0;
+}
+
+} // namespace
+
+std::string failure_text(int error) {
+    switch (error) {
+    case kNotText:
+        return "not a text file (it holds NUL or other control bytes)";
+    case kEmptyFile:
+        return "the file is empty: there is nothing to join";
+    case kEmptyInput:
+        return "the input is empty: there is nothing to join";
+    case kOutOfMemory:
+        return "out of memory";
+    default:
+        return std::strerror(error);
+    }
+}
+
+void examine(const std::string& name, FileReport& r, join::ErrorSlot& error) {
+    const int failed = examine_file(name, r);
+    if (failed != 0) error.set_error(failed);
 }
 
 } // namespace whichjoin

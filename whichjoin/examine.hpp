@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/error_slot.hpp"
 #include "whichjoin/advice.hpp"
 #include "whichjoin/command.hpp"
 #include "whichjoin/encoding.hpp"
@@ -40,7 +41,20 @@ struct FileReport {
     JoinReport joins;
 };
 
-// Examines the file; returns the reason it could not be examined, or "".
-std::string examine(const std::string& name, FileReport& report);
+// Why a file could not be examined: an errno value, or one of these, which
+// lie below every errno value.
+enum ExamineFailure : int {
+    kNotText = -1,     // it holds NUL or other control bytes
+    kEmptyFile = -2,   // a regular file of no byte
+    kEmptyInput = -3,  // a pipe or device that gave no byte
+    kOutOfMemory = -4, // memory ran out while this file was examined
+};
+
+// What a failure number says, for the report and the message.
+std::string failure_text(int error);
+
+// Examines the file; a file that cannot be examined leaves its failure
+// number in `error`.
+void examine(const std::string& name, FileReport& report, join::ErrorSlot& error);
 
 } // namespace whichjoin

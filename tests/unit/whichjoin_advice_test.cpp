@@ -101,7 +101,11 @@ TEST(WhichjoinAdvice, EveryStyleAndLineEnd) {
         const std::string file = dir.file("book.txt");
         write_file(file, wrapped(paras, c.style, c.ends, 64));
         whichjoin::FileReport r;
-        ASSERT_EQ(whichjoin::examine(file, r), "");
+        {
+            join::ErrorSlot failure;
+            whichjoin::examine(file, r, failure);
+            ASSERT_EQ(failure.take_error(), 0);
+        }
         EXPECT_EQ(r.command.tool, c.tool);
         const int limit = r.estimate.best.limit;
         EXPECT_EQ(r.command.command, with(c.command, dir.path(), limit));
@@ -134,7 +138,11 @@ TEST(WhichjoinAdvice, LineEndsAndEncodingAreReported) {
     for (const auto& c : cases) {
         write_file(dir.file("t.txt"), c.bytes);
         whichjoin::FileReport r;
-        ASSERT_EQ(whichjoin::examine(dir.file("t.txt"), r), "");
+        {
+            join::ErrorSlot failure;
+            whichjoin::examine(dir.file("t.txt"), r, failure);
+            ASSERT_EQ(failure.take_error(), 0);
+        }
         EXPECT_EQ(r.line_ends, c.ends) << whichjoin::line_end_name(c.ends);
     }
     // The same text in each of the four encodings.
@@ -147,7 +155,11 @@ TEST(WhichjoinAdvice, LineEndsAndEncodingAreReported) {
                          whichjoin::Encoding::Windows1251, whichjoin::Encoding::Koi8r}) {
         write_file(dir.file("e.txt"), whichjoin::from_utf8(many, e));
         whichjoin::FileReport r;
-        ASSERT_EQ(whichjoin::examine(dir.file("e.txt"), r), "");
+        {
+            join::ErrorSlot failure;
+            whichjoin::examine(dir.file("e.txt"), r, failure);
+            ASSERT_EQ(failure.take_error(), 0);
+        }
         EXPECT_EQ(r.encoding, e) << whichjoin::encoding_name(e);
     }
 }
@@ -157,7 +169,11 @@ TEST(WhichjoinAdvice, CtrlZWhereTheToolsStop) {
     const std::string text = wrapped(paragraphs(10), Style::EmptyLines, Ends::CrLf, 60);
     write_file(dir.file("z.txt"), text + "\x1a" + "after the end\r\n");
     whichjoin::FileReport r;
-    ASSERT_EQ(whichjoin::examine(dir.file("z.txt"), r), "");
+    {
+        join::ErrorSlot failure;
+        whichjoin::examine(dir.file("z.txt"), r, failure);
+        ASSERT_EQ(failure.take_error(), 0);
+    }
     EXPECT_EQ(r.ctrl_z, static_cast<std::int64_t>(text.size()));
     EXPECT_EQ(r.result.paragraphs, 10u);
 }
@@ -181,7 +197,11 @@ TEST(WhichjoinAdvice, EachCandidateCountsTheParagraphsItsRuleWrites) {
     for (const std::string& text : texts) {
         write_file(dir.file("t.txt"), text);
         whichjoin::FileReport r;
-        ASSERT_EQ(whichjoin::examine(dir.file("t.txt"), r), "");
+        {
+            join::ErrorSlot failure;
+            whichjoin::examine(dir.file("t.txt"), r, failure);
+            ASSERT_EQ(failure.take_error(), 0);
+        }
         const whichjoin::PassResult& pass = r.pass;
         for (int limit = 0; limit < 80; ++limit) {
             SCOPED_TRACE(limit);

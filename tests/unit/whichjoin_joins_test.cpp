@@ -39,7 +39,11 @@ TEST(WhichjoinJoins, DoubtfulAndPlainJoins) {
         TempDir dir;
         write_file(dir.file("t.txt"), text_in(e));
         whichjoin::FileReport r;
-        ASSERT_EQ(whichjoin::examine(dir.file("t.txt"), r), "");
+        {
+            join::ErrorSlot failure;
+            whichjoin::examine(dir.file("t.txt"), r, failure);
+            ASSERT_EQ(failure.take_error(), 0);
+        }
         ASSERT_EQ(r.encoding, e);
         EXPECT_EQ(r.joins.joins, 5u);
         ASSERT_EQ(r.joins.doubtful, 3u);
@@ -71,7 +75,11 @@ TEST(WhichjoinJoins, CaseDoesNotHideTheHyphenatedForm) {
                                                whichjoin::Encoding::Cp866);
     write_file(dir.file("t.txt"), t);
     whichjoin::FileReport r;
-    ASSERT_EQ(whichjoin::examine(dir.file("t.txt"), r), "");
+    {
+        join::ErrorSlot failure;
+        whichjoin::examine(dir.file("t.txt"), r, failure);
+        ASSERT_EQ(failure.take_error(), 0);
+    }
     ASSERT_EQ(r.joins.listed.size(), 1u);
     EXPECT_EQ(r.joins.listed[0].reason, whichjoin::JoinDoubt::HyphenatedElsewhere);
     EXPECT_EQ(r.joins.listed[0].line, 3u);

@@ -9,7 +9,6 @@
 #include <new>
 #include <string>
 #include <sys/ioctl.h>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -76,29 +75,27 @@ void message(const std::string& s) {
 }
 
 // Examines one file and writes its report; returns false when the file
-// could not be examined. Running out of memory or of threads ends this
-// file only: the reserve set aside at start pays for the message.
+// could not be examined. Running out of memory ends this file only: the
+// reserve set aside at start pays for the message.
 bool report_on(const std::string& name, bool json, const whichjoin::TextStyle& style, bool first) {
-    std::string failure;
+    join::ErrorSlot failure;
     whichjoin::Dictionary::begin_file();
     try {
         whichjoin::FileReport report;
-        failure = whichjoin::examine(name, report);
-        if (failure.empty()) {
+        whichjoin::examine(name, report, failure);
+        if (!failure.failed()) {
             out(json ? whichjoin::json_report(report)
                      : (first ? "" : "\n") + whichjoin::text_report(report, style));
             return true;
         }
     } catch (const std::bad_alloc&) {
         join::release_failure_memory();
-        failure = "out of memory";
-    } catch (const std::system_error& e) {
-        join::release_failure_memory();
-        failure = std::string("cannot start a thread: ") + e.code().message();
+        failure.set_error(whichjoin::kOutOfMemory);
     }
-    message("whichjoin: " + whichjoin::shell_quote(name, whichjoin::Shown::Locale) + ": " +
-            failure + "\n");
-    if (json) out(whichjoin::json_failure(name, failure));
+    const std::string text = whichjoin::failure_text(failure.take_error());
+    message("whichjoin: " + whichjoin::shell_quote(name, whichjoin::Shown::Locale) + ": " + text +
+            "\n");
+    if (json) out(whichjoin::json_failure(name, text));
     join::reserve_failure_memory();
     return false;
 }
