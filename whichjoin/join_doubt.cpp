@@ -10,6 +10,13 @@ JoinJudge::JoinJudge(Encoding e, const WordIndex& words)
     for (const char* s : {"то", "либо", "нибудь", "ка", "таки"})
         suffixes_.push_back(from_utf8(s, e));
     prefix_ = from_utf8("кое", e);
+    po_ = from_utf8("по", e);
+    for (const char* s : {"ски", "цки", "ьи", "ому", "ему"})
+        adverb_ends_.push_back(from_utf8(s, e));
+    for (const char* s :
+         {"авиа", "авто",  "агро",  "аэро", "био", "вело",  "видео",  "гео",  "гидро", "зоо",
+          "кино", "макро", "микро", "мото", "нео", "радио", "стерео", "теле", "фото",  "электро"})
+        solid_.push_back(from_utf8(s, e));
 }
 
 std::size_t JoinJudge::letters_in(std::string_view word) const {
@@ -50,7 +57,18 @@ std::optional<JoinDoubt> JoinJudge::judge(std::string_view before, std::string_v
     const bool capital_after = letters_.first(after) == CharKind::Upper;
     const bool small_before = letters_.last(before, &rest) == CharKind::Lower;
     if (capital_after && small_before) return JoinDoubt::CapitalAfter;
-    if (known == false && letters_.first(before) == CharKind::Lower && letters_in(before) >= 3 &&
+    // Both halves words: the prefix по- of an adverb (по-русски, по-моему,
+    // по-собачьи: an ending of those) counts as one; the first parts of compounds that are always
+    // written solid (стерео-, фото-) do not.
+    const std::string low_before = h.lower(before);
+    const std::string low_after = h.lower(after);
+    const bool adverb = low_before == po_ && std::any_of(adverb_ends_.begin(), adverb_ends_.end(),
+                                                         [&](const std::string& end) {
+                                                             return low_after.ends_with(end);
+                                                         });
+    const bool before_half = (letters_in(before) >= 3 || adverb) &&
+                             std::find(solid_.begin(), solid_.end(), low_before) == solid_.end();
+    if (known == false && letters_.first(before) == CharKind::Lower && before_half &&
         letters_in(after) >= 3 && knows(before) == true && knows(after) == true)
         return JoinDoubt::UnknownJoined;
     return std::nullopt;
