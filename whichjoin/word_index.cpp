@@ -76,15 +76,17 @@ std::uint64_t WordHasher::hash(std::string_view word) const {
 
 namespace {
 
-constexpr unsigned char kWordBit = 1, kCapitalBit = 2, kSuffixBit = 4, kPrefixBit = 8;
+constexpr unsigned char kWordBit = 1, kCapitalBit = 2, kSuffixBit = 4, kPrefixBit = 8,
+                        kHyphenBit = 16, kSuffixNextBit = 32;
+constexpr unsigned kPlanes = 5; // the bits gathered into masks
 constexpr const char* kSuffixes[2][5] = {{"то", "либо", "нибудь", "ка", "таки"},
                                          {"ТО", "ЛИБО", "НИБУДЬ", "КА", "ТАКИ"}};
 
-// The flags of `count` bytes (at most 64) as one mask for each of the four
-// bits: eight bytes' flags at a time in one word, each bit gathered from
+// The flags of `count` bytes (at most 64) as one mask for each of the
+// first kPlanes bits: eight bytes' flags at a time in one word, each bit gathered from
 // its eight bytes by one multiplication.
 struct Masks {
-    std::uint64_t plane[4] = {0, 0, 0, 0};
+    std::uint64_t plane[kPlanes] = {};
 };
 Masks masks_of(const unsigned char* flags, const unsigned char* d, std::size_t count) {
     Masks m;
@@ -93,11 +95,11 @@ Masks masks_of(const unsigned char* flags, const unsigned char* d, std::size_t c
         std::uint64_t t = 0;
         for (std::size_t b = 0; b < 8; ++b)
             t |= std::uint64_t{flags[d[k + b]]} << (8 * b);
-        for (unsigned p = 0; p < 4; ++p)
+        for (unsigned p = 0; p < kPlanes; ++p)
             m.plane[p] |= ((((t >> p) & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56) << k;
     }
     for (; k < count; ++k)
-        for (unsigned p = 0; p < 4; ++p)
+        for (unsigned p = 0; p < kPlanes; ++p)
             m.plane[p] |= std::uint64_t{(flags[d[k]] >> p) & 1u} << k;
     return m;
 }
@@ -126,9 +128,12 @@ WordIndex::WordIndex(const Letters& letters, std::size_t word_budget, std::size_
             f |= kCapitalBit;
         flags_[u] = f;
     }
+    flags_[static_cast<unsigned char>('-')] |= kHyphenBit;
     for (int c = 0; c < 2; ++c) {
-        for (const std::string& s : suffixes_[c])
+        for (const std::string& s : suffixes_[c]) {
             flags_[static_cast<unsigned char>(s.back())] |= kSuffixBit;
+            flags_[static_cast<unsigned char>(s[s.size() - 2])] |= kSuffixNextBit;
+        }
         flags_[static_cast<unsigned char>(prefix_[c].front())] |= kPrefixBit;
     }
 }
@@ -169,40 +174,30 @@ bool WordIndex::has_hyphenated(std::string_view word) const {
     return hyphenated_.contains(hasher_.lower(word));
 }
 
-void WordIndex::add_hyphenated(std::string_view text, bool skip_first, bool skip_last) {
+std::size_t WordIndex::add_hyphenated(std::string_view text, std::size_t hyphen,
+                                      std::size_t first_start, bool skip_first, bool skip_last) {
     const auto* d = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     auto word = [&](std::size_t i) { return i < n && (flags_[d[i]] & kWordBit); };
     auto inner = [&](std::size_t i) { return i > 0 && d[i] == '-' && word(i - 1) && word(i + 1); };
-    std::size_t from = 0;
-    while (from < n) {
-        const void* h = std::memchr(d + from, '-', n - from);
-        if (!h) break;
-        std::size_t i = static_cast<std::size_t>(static_cast<const unsigned char*>(h) - d);
-        if (!inner(i)) {
-            from = i + 1;
-            continue;
-        }
-        // The whole word around the hyphen, with every hyphen inside it.
-        std::size_t start = i, end = i + 1;
-        while (start > 0 && (word(start - 1) || inner(start - 1)))
-            --start;
-        while (end < n && (word(end) || inner(end)))
-            ++end;
-        from = end;
-        bool first = skip_first;
-        for (std::size_t k = 0; first && k < start; ++k)
-            first = !word(k);
-        const bool at_end = end == n || (end + 1 == n && d[end] == '-');
-        if (first || (skip_last && at_end) || end - start > WordSet::kMaxWord) continue;
-        char lowered[WordSet::kMaxWord];
-        hasher_.lower_into(text.substr(start, end - start), lowered);
-        hyphenated_.add(std::string_view(lowered, end - start));
-        std::size_t glued = 0;
-        for (std::size_t k = 0; k < end - start; ++k)
-            if (lowered[k] != '-') lowered[glued++] = lowered[k];
-        glued_.add(std::string_view(lowered, glued));
-    }
+    // The whole word around the hyphen, with every hyphen inside it.
+    std::size_t start = hyphen, end = hyphen + 1;
+    while (start > 0 && (word(start - 1) || inner(start - 1)))
+        --start;
+    while (end < n && (word(end) || inner(end)))
+        ++end;
+    const bool at_end = end == n || (end + 1 == n && d[end] == '-');
+    if ((skip_first && start == first_start) || (skip_last && at_end) ||
+        end - start > WordSet::kMaxWord)
+        return end;
+    char lowered[WordSet::kMaxWord] = {};
+    hasher_.lower_into(text.substr(start, end - start), lowered);
+    hyphenated_.add(std::string_view(lowered, end - start));
+    std::size_t glued = 0;
+    for (std::size_t k = 0; k < end - start; ++k)
+        if (lowered[k] != '-') lowered[glued++] = lowered[k];
+    glued_.add(std::string_view(lowered, glued));
+    return end;
 }
 
 // Each word of the line that is the glued form of a hyphenated word seen so
@@ -232,16 +227,16 @@ void WordIndex::add_glued(std::string_view text, bool skip_first, bool skip_last
 
 void WordIndex::add_line(std::string_view text, bool skip_first, bool skip_last) {
     if (text.empty()) return;
-    add_hyphenated(text, skip_first, skip_last);
     const auto* d = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     // The words are runs of word bytes. The scan takes 64 bytes at a time as
     // masks of word bytes and of capitals, and looks closer only at a word
     // whose last byte may end a particle, whose first may begin кое, or
     // that holds a capital after its first byte: most words cost a bit test.
-    std::size_t first_start = n; // where the line's first word begins
-    std::size_t done = 0;        // the end of the last word looked at
-    bool carry = false;          // the byte before this block is a word byte
+    std::size_t first_start = n;     // where the line's first word begins
+    std::size_t done = 0;            // the end of the last word looked at
+    std::size_t hyphenated_done = 0; // the end of the last hyphenated word looked at
+    bool carry = false;              // the byte before this block is a word byte
     for (std::size_t base = 0; base < n; base += 64) {
         const std::size_t count = std::min<std::size_t>(64, n - base);
         const Masks m = masks_of(flags_, d + base, count);
@@ -255,11 +250,24 @@ void WordIndex::add_line(std::string_view text, bool skip_first, bool skip_last)
         // The bytes that make a word worth a closer look: a capital after a
         // word byte, a last byte that may end a particle, a first byte that
         // may begin кое.
-        const std::uint64_t look =
-            (m.plane[1] & before) | (m.plane[2] & ends) | (m.plane[3] & starts);
+        const std::uint64_t suffix_ends = m.plane[2] & ends;
+        const std::uint64_t others = (m.plane[1] & before) | (m.plane[3] & starts);
+        const std::uint64_t look = others | suffix_ends;
+        // A hyphen inside a word: a word byte on either side.
+        const std::uint64_t next_word = (words >> 1) | (std::uint64_t{word_after} << 63);
+        for (std::uint64_t h = m.plane[4] & before & next_word; h; h &= h - 1) {
+            const std::size_t i = base + static_cast<std::size_t>(__builtin_ctzll(h));
+            if (i >= hyphenated_done)
+                hyphenated_done = add_hyphenated(text, i, first_start, skip_first, skip_last);
+        }
         for (std::uint64_t l = look; l; l &= l - 1) {
-            const std::size_t i = base + static_cast<std::size_t>(__builtin_ctzll(l));
+            const auto k = static_cast<std::size_t>(__builtin_ctzll(l));
+            const std::size_t i = base + k;
             if (i < done) continue; // in a word looked at already
+            // Only a particle's last two letters end it (single-byte encodings).
+            if (((others >> k) & 1) == 0 && hasher_.single_byte() &&
+                (i == 0 || !(flags_[d[i - 1]] & kSuffixNextBit)))
+                continue;
             std::size_t start = i, stop = i + 1;
             while (start > 0 && (flags_[d[start - 1]] & kWordBit))
                 --start;

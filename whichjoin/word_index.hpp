@@ -73,7 +73,9 @@ class WordIndex {
     bool hyphenated_full() const { return full(); }
 
   private:
-    void add_hyphenated(std::string_view text, bool skip_first, bool skip_last);
+    // The hyphenated word around the hyphen at `hyphen`; returns its end.
+    std::size_t add_hyphenated(std::string_view text, std::size_t hyphen, std::size_t first_start,
+                               bool skip_first, bool skip_last);
     void add_plain(std::string_view text, std::size_t from, std::size_t to);
     void add_glued(std::string_view text, bool skip_first, bool skip_last);
 
@@ -83,7 +85,8 @@ class WordIndex {
     std::string suffixes_[2][5], prefix_[2];
     // Bit 0: a word byte; bit 1: a capital (or, in UTF-8, a byte that may
     // begin one); bit 2: the last byte of a particle's last letter; bit 3:
-    // the first byte of кое's first letter.
+    // the first byte of кое's first letter; bit 4: the hyphen; bit 5: the
+    // byte before a particle's last byte.
     unsigned char flags_[256];
     // glued_: the hyphenated words without their hyphens.
     WordSet words_, hyphenated_, glued_;
