@@ -44,6 +44,11 @@ class JoinJudge {
     std::optional<bool> knows(std::string_view word);
 
     std::size_t letters_in(std::string_view word) const;
+    // What the text itself says against the join, if anything.
+    std::optional<JoinDoubt> text_doubt(std::string_view before, std::string_view after,
+                                        std::string_view hyphenated) const;
+    // Whether the dictionary rule may call both halves words.
+    bool halves_may_be_words(std::string_view before, std::string_view after) const;
 
     Encoding encoding_;
     Letters letters_;
