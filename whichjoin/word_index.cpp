@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace whichjoin {
 WordHasher::WordHasher(Encoding e) : encoding_(e) {
@@ -197,32 +198,57 @@ std::size_t WordIndex::add_hyphenated(std::string_view text, std::size_t hyphen,
     for (std::size_t k = 0; k < end - start; ++k)
         if (lowered[k] != '-') lowered[glued++] = lowered[k];
     glued_.add(std::string_view(lowered, glued));
+    glued_sizes_[glued] = true;
     return end;
 }
 
 // Each word of the line that is the glued form of a hyphenated word seen so
-// far; only a text with hyphenated words pays for this look at every word.
+// far; only a text with hyphenated words pays for this look at its words.
+// A word that is part of a hyphenated one is no such form; the others of a
+// length some glued form has are looked up in batches, their slots fetched
+// side by side.
 void WordIndex::add_glued(std::string_view text, bool skip_first, bool skip_last) {
     const auto* d = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
+    auto word = [&](std::size_t i) { return (flags_[d[i]] & kWordBit) != 0; };
+    struct Pending {
+        std::uint64_t hash;
+        std::size_t size;
+        char bytes[WordSet::kMaxWord];
+    };
+    Pending batch[8];
+    std::size_t queued = 0;
+    auto flush = [&] {
+        for (std::size_t k = 0; k < queued; ++k) {
+            const std::string_view w(batch[k].bytes, batch[k].size);
+            if (glued_.contains(w, batch[k].hash)) words_.add(w, batch[k].hash);
+        }
+        queued = 0;
+    };
     bool first = true;
     for (std::size_t i = 0; i < n;) {
-        if (!(flags_[d[i]] & kWordBit)) {
+        if (!word(i)) {
             ++i;
             continue;
         }
         const std::size_t start = i;
-        while (i < n && (flags_[d[i]] & kWordBit))
+        while (i < n && word(i))
             ++i;
-        const bool skip =
-            (first && skip_first) || (skip_last && (i == n || (i + 1 == n && d[i] == '-')));
+        const std::size_t size = i - start;
+        const bool last = i == n || (i + 1 == n && d[i] == '-');
+        const bool part = (start >= 2 && d[start - 1] == '-' && word(start - 2)) ||
+                          (i + 1 < n && d[i] == '-' && word(i + 1));
+        const bool skip = (first && skip_first) || (skip_last && last) || part;
         first = false;
-        if (skip || i - start < kShortest || i - start > WordSet::kMaxWord) continue;
-        char lowered[WordSet::kMaxWord];
-        hasher_.lower_into(text.substr(start, i - start), lowered);
-        const std::string_view w(lowered, i - start);
-        if (glued_.contains(w)) words_.add(w);
+        if (skip || size < kShortest || size > WordSet::kMaxWord || !glued_sizes_[size]) continue;
+        Pending& p = batch[queued];
+        hasher_.lower_into(text.substr(start, size), p.bytes);
+        p.size = size;
+        p.hash = WordSet::hash(std::string_view(p.bytes, size));
+        glued_.prefetch(p.hash);
+        if (++queued == std::size(batch)) flush();
     }
+    flush();
 }
 
 void WordIndex::add_line(std::string_view text, bool skip_first, bool skip_last) {

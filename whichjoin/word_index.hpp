@@ -14,6 +14,7 @@
 // sets share a budget of memory; a text with more distinct words than that
 // fills them, and the check then says it saw only part of the words.
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -90,6 +91,7 @@ class WordIndex {
     unsigned char flags_[256];
     // glued_: the hyphenated words without their hyphens.
     WordSet words_, hyphenated_, glued_;
+    std::bitset<WordSet::kMaxWord + 1> glued_sizes_; // the lengths of the glued forms
 };
 
 // The word at the end of `text` (letters and the hyphens between them).
