@@ -83,8 +83,10 @@ std::optional<JoinDoubt> JoinJudge::judge(std::string_view before, std::string_v
         if (knows(joined) == true) return std::nullopt;
         return doubt;
     }
-    if (halves_may_be_words(before, after) && knows(joined) == false && knows(before) == true &&
-        knows(after) == true)
+    // The first half first: a word split at its syllables seldom has one
+    // that is a word, so most joins take one look-up here.
+    if (halves_may_be_words(before, after) && knows(before) == true && knows(after) == true &&
+        knows(joined) == false)
         return JoinDoubt::UnknownJoined;
     return std::nullopt;
 }
