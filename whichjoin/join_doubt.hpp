@@ -8,9 +8,11 @@
 //   - The second half starts with a capital letter after a small one
 //     (Иж-Юпитер, Пиксель-Воксель): doubtful, since a word split at its
 //     syllables goes on in small letters.
-//   - The dictionary knows both halves, of three letters or more, but not
-//     the joined word, which starts in a small letter (names are often
-//     missing from it): doubtful.
+//   - The dictionary knows both halves, of three letters or more (or the
+//     first is по- before an adverb's ending, as in по-русски), but not the joined word, which
+//     starts in a small letter (names are often missing from it): doubtful; not when the first half
+//     is one that compounds always take solid (стерео-, фото-, авиа-: стереосистема is one word,
+//     missing from the dictionary).
 
 #include <optional>
 #include <string>
@@ -42,12 +44,20 @@ class JoinJudge {
     std::optional<bool> knows(std::string_view word);
 
     std::size_t letters_in(std::string_view word) const;
+    // What the text itself says against the join, if anything.
+    std::optional<JoinDoubt> text_doubt(std::string_view before, std::string_view after,
+                                        std::string_view hyphenated) const;
+    // Whether the dictionary rule may call both halves words.
+    bool halves_may_be_words(std::string_view before, std::string_view after) const;
 
     Encoding encoding_;
     Letters letters_;
     const WordIndex& words_;
     std::vector<std::string> suffixes_; // -то, -либо ... in the text's encoding
     std::string prefix_;                // кое-
+    std::string po_;                    // по-
+    std::vector<std::string> adverb_ends_; // -ски, -ому ... of по-русски, по-моему
+    std::vector<std::string> solid_;       // стерео-, фото- ...
     bool used_ = false, spent_ = false;
 };
 

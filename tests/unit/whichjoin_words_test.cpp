@@ -1,6 +1,7 @@
 // The word sets of the doubtful-join check are exact: a word that never
 // stood in the text is never found, however many words did, and a text with
-// more distinct words than the budget says so.
+// more distinct words than the budget says so. Of the plain words, only
+// those the check may ask about are kept.
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,21 @@
 
 namespace {
 
-// The n-th of many distinct made-up words of small Latin letters.
+const whichjoin::Encoding kCp866 = whichjoin::Encoding::Cp866;
+
+// The n-th of many distinct made-up words of small Latin letters, which
+// end like the particle -то (the words the check asks about).
 std::string word(unsigned n, char first = 'a') {
     std::string w = std::string(1, first) + "x";
     for (; n > 0; n /= 26)
         w += static_cast<char>('a' + n % 26);
-    return w + "q";
+    return w + whichjoin::from_utf8("то", kCp866);
 }
 
 } // namespace
 
 TEST(WhichjoinWords, NoWordIsFoundThatNeverStood) {
-    const whichjoin::Letters letters(whichjoin::Encoding::Cp866);
+    const whichjoin::Letters letters(kCp866);
     whichjoin::WordIndex index(letters);
     // 400 000 distinct words, a quarter of them in hyphenated pairs, a few to a line.
     constexpr unsigned kWords = 400000;
@@ -44,10 +48,36 @@ TEST(WhichjoinWords, NoWordIsFoundThatNeverStood) {
 }
 
 TEST(WhichjoinWords, ABudgetTooSmallForTheWordsIsSaid) {
-    const whichjoin::Letters letters(whichjoin::Encoding::Cp866);
+    const whichjoin::Letters letters(kCp866);
     whichjoin::WordIndex index(letters, std::size_t{1} << 20, std::size_t{1} << 20);
     for (unsigned n = 0; n < 200000; ++n)
         index.add_line(word(n), false, false);
     EXPECT_TRUE(index.full());
     EXPECT_TRUE(index.has_word(word(0)));
+}
+
+TEST(WhichjoinWords, KeepsThePlainWordsTheCheckAsksAbout) {
+    const whichjoin::Letters letters(kCp866);
+    whichjoin::WordIndex index(letters);
+    auto cp = [](const char* utf8) { return whichjoin::from_utf8(utf8, kCp866); };
+    // Each word twice in the text, once where it is kept; the line's first
+    // word is left out after a split hyphen, its last one before one.
+    index.add_line(cp("(Какойто) сидел, КОЕКАК ПиксельВоксель! ВОПЕРВЫХ стол"), false, false);
+    index.add_line(cp("ктонибудь из-за, во-первых дом-"), false, true);
+    index.add_line(cp("вопервых, давайка изза таки нибудь"), true, false);
+    index.add_line(cp("и вопервых."), false, false); // after its hyphenated form
+    const struct {
+        const char* word;
+        bool kept;
+    } cases[] = {
+        {"какойто", true},  {"КОЕКАК", true}, {"пиксельвоксель", true}, {"ктонибудь", true},
+        {"давайка", true},  {"изза", true},   {"таки", true},           {"нибудь", true},
+        {"сидел", false},   {"стол", false},  {"ПИКСЕЛЬ", false},       {"дом", false},
+        {"вопервых", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(index.has_word(cp(c.word)), c.kept) << c.word;
+    EXPECT_TRUE(index.has_hyphenated(cp("Из-за")));
+    EXPECT_TRUE(index.has_hyphenated(cp("во-первых")));
+    EXPECT_FALSE(index.has_hyphenated(cp("дом-")));
 }
