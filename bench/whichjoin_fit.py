@@ -118,6 +118,8 @@ def boundaries(ls, online=True):
     gap = "none"
     width = Width()
     texts = []
+    indents = [0] * 65  # the text lines' indentations so far; `usual` is the commonest
+    usual = 0
     for line in ls:
         if line == "":
             gap = "empty"
@@ -128,11 +130,14 @@ def boundaries(ls, online=True):
             continue
         ind = len(line) - len(t)
         width.add(len(line))
+        indents[min(ind, 64)] += 1
+        if indents[min(ind, 64)] > indents[usual]:
+            usual = min(ind, 64)
         word = len(t.split(" ", 1)[0])
         cur = {"n": len(t), "ind": ind, "end": end_kind(t), "start": start_kind(t), "word": word,
                "line": line}
         if prev is not None:
-            out.append({"a": prev, "b": cur, "gap": gap, "W": width.w})
+            out.append({"a": prev, "b": cur, "gap": gap, "W": width.w, "usual": usual})
         texts.append(cur)
         prev = cur
         gap = "none"
@@ -181,6 +186,8 @@ def features(bd):
     else: f.append("ind=same")
     f.append("endroom=%s%d" % (a["end"], min(rb, 2)))
     if b["ind"] > 0 and bd["gap"] == "none": f.append("bind")
+    if BLOCK:
+        f.append("block=%d%d" % (a["ind"] > bd["usual"], b["ind"] > bd["usual"]))
     if EXTRA:
         short_next = (b["ind"] + b["n"]) * 10 < bd["W"] * 6
         short_first = (a["ind"] + a["n"]) * 10 < bd["W"] * 6
@@ -311,6 +318,7 @@ def fit(books, iters=5000, l2=1.0, labels="labels", yes="E"):
 
 TEMPERATURE = float(os.environ.get("TEMPERATURE", "1"))
 EXTRA = os.environ.get("EXTRA", "1") == "1"
+BLOCK = os.environ.get("BLOCK", "1") == "1"
 
 
 def q_of(model, bd):
@@ -496,6 +504,8 @@ def weights(cname, model):
         shape.append("{" + ", ".join(fmt([g("shape=%d%d&%s" % (first, nxt, gap)) for gap in ("False", "True")])
                                        for nxt in (0, 1)) + "}")
     lines.append("    {%s}," % ", ".join(shape))
+    lines.append("    {%s}," % ", ".join(fmt([g("block=%d%d" % (first, nxt)) for nxt in (0, 1)])
+                                       for first in (0, 1)))
     lines.append("};")
     return lines
 

@@ -3,7 +3,8 @@
 // the signals the text itself gives there: what stands between them (an
 // empty line or not), how the first ends and the next begins, whether the
 // next line's first word would have fitted on the first (a wrapped line
-// leaves no such room), a change of indentation, and the style of the text
+// leaves no such room), a change of indentation and lines deeper than the
+// text's usual indentation, and the style of the text
 // read so far (whether it separates its paragraphs by empty lines or by
 // indentation). The chance is a logistic function of these signals whose
 // weights (edge_weights.cpp) are fitted by bench/whichjoin_fit.py on the real
@@ -58,6 +59,9 @@ struct EdgeSignals {
     // a lone short line is mostly a heading or a list entry.
     bool first_short = false;
     bool next_short = false;
+    // The commonest indentation of the text lines so far: lines deeper than
+    // it are mostly a code block, a list or a table.
+    int usual_indent = 0;
 };
 
 // The fitted weights of the logistic model, in logits.
@@ -77,6 +81,8 @@ struct EdgeWeights {
     double style[kShareKinds][kShareKinds][4][3];
     // Whether the first and the next line are short, and whether a gap stands between.
     double shape[2][2][2];
+    // Whether the first and the next line are deeper than the usual indentation.
+    double block[2][2];
 };
 
 extern const EdgeWeights kEdgeWeights;  // an edge between the two lines

@@ -121,6 +121,7 @@ EdgeSignals TextPass::signals(const TextLine& next, Gap gap) {
     const auto width = static_cast<std::uint64_t>(width_.width());
     s.first_short = (last_.indent + last_.trimmed) * 10 < width * 6;
     s.next_short = (next.indent + next.trimmed) * 10 < width * 6;
+    s.usual_indent = static_cast<int>(usual_);
     s.gap_style = share_kind(gap_boundaries_, boundaries_);
     s.indent_style = share_kind(deeper_boundaries_, boundaries_);
     return s;
@@ -143,6 +144,8 @@ void TextPass::line(const ScannedLine& sl) {
     next.start = start_kind(t, letters_);
     next.number = sl.number;
     width_.add(sl.length);
+    const auto indent = static_cast<std::size_t>(std::min<std::uint64_t>(next.indent, 64));
+    if (++indents_[indent] > indents_[usual_]) usual_ = indent;
     text_bytes_ += trimmed;
     if (trimmed >= kLimits) long_bytes_ += trimmed;
 

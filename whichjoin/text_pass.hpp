@@ -97,6 +97,9 @@ class TextPass {
     TextLine last_;
     Gap gap_ = Gap::None;
     WrapWidth width_;
+    // The text lines' indentations so far (64 and deeper in the last), and the commonest.
+    std::array<std::uint32_t, 65> indents_{};
+    std::size_t usual_ = 0;
     std::uint64_t boundaries_ = 0, gap_boundaries_ = 0, deeper_boundaries_ = 0;
     RuleTally gap_rule_, indent_rule_;
     double paragraphs_ = 1.0;

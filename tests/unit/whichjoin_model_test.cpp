@@ -48,6 +48,25 @@ TEST(WhichjoinModel, SignalsMoveTheEdgeChanceTheRightWay) {
     EXPECT_GT(edge_chance(ends), edge_chance(full));
 }
 
+TEST(WhichjoinModel, ATrueParagraphBeginsAtTheUsualIndentation) {
+    // After an empty line, a capital at the text's usual indentation begins
+    // a true paragraph far likelier than a line inside a block deeper than
+    // it (a code block, a list), which still has an edge before it.
+    EdgeSignals prose = plain();
+    prose.gap = Gap::Empty;
+    prose.end = End::Sentence;
+    prose.start = Start::Capital;
+    prose.room = 20;
+    prose.first_indent = prose.next_indent = prose.usual_indent = 3;
+    EdgeSignals block = prose;
+    block.gap = Gap::None;
+    block.end = End::Punctuation;
+    block.start = Start::Other;
+    block.first_indent = block.next_indent = 15;
+    EXPECT_GT(edge_chance(prose, kStartWeights), 0.9);
+    EXPECT_LT(edge_chance(block, kStartWeights), 0.5 * edge_chance(prose, kStartWeights));
+}
+
 TEST(WhichjoinModel, StyleAndRoomBins) {
     const struct {
         std::uint64_t part, whole;
