@@ -12,10 +12,16 @@ and the text's style so far). A logistic regression of "an edge here" on the
 signals, each book weighed alike, gives the weights. The script then plays
 whichjoin's choice with them and prints what it expects on both benchmarks.
 
-    whichjoin_fit.py [-v] [-w]     -v: every book; -w: write the weights
-    whichjoin_fit.py calibrate     the line that maps the built whichjoin's raw
-                                   expected share to the measured one
-                                   (ModelParameters::share_base and the rest)
+A second regression, on the same signals, gives the chance that a true
+paragraph (and not a heading, a list entry or a table row) begins on the
+next line; the expected share is then the expected true paragraphs kept
+whole over the expected true paragraphs, with no mapping fitted after.
+
+    whichjoin_fit.py [-v] [-w] [-cv]   -v: every book; -w: write the weights;
+                                       -cv: judge each book by the models
+                                       fitted on the other documents' books
+                                       (five folds by source document), and
+                                       what the sureness means there
 """
 import bisect
 import json
@@ -82,8 +88,12 @@ def room_bin(room):
     return 5
 
 
+# ModelParameters::width_overflow
+OVERFLOW = float(os.environ.get("OVERFLOW", "0.04"))
+
+
 class Width:
-    """Online wrap-width estimate: the width at most 1 in 200 text lines exceed, so far."""
+    """Online wrap-width estimate: the width at most OVERFLOW of the text lines exceed, so far."""
     def __init__(self):
         self.h = [0] * 513
         self.n = 0
@@ -92,7 +102,7 @@ class Width:
         self.h[min(n, 512)] += 1
         self.n += 1
         if self.n <= 64 or self.n % 64 == 0:
-            allowed = self.n * 0.005
+            allowed = self.n * OVERFLOW
             above = 0
             for w in range(512, -1, -1):
                 if above + self.h[w] > allowed:
@@ -108,6 +118,8 @@ def boundaries(ls, online=True):
     gap = "none"
     width = Width()
     texts = []
+    indents = [0] * 65  # the text lines' indentations so far; `usual` is the commonest
+    usual = 0
     for line in ls:
         if line == "":
             gap = "empty"
@@ -118,11 +130,14 @@ def boundaries(ls, online=True):
             continue
         ind = len(line) - len(t)
         width.add(len(line))
+        indents[min(ind, 64)] += 1
+        if indents[min(ind, 64)] > indents[usual]:
+            usual = min(ind, 64)
         word = len(t.split(" ", 1)[0])
         cur = {"n": len(t), "ind": ind, "end": end_kind(t), "start": start_kind(t), "word": word,
                "line": line}
         if prev is not None:
-            out.append({"a": prev, "b": cur, "gap": gap, "W": width.w})
+            out.append({"a": prev, "b": cur, "gap": gap, "W": width.w, "usual": usual})
         texts.append(cur)
         prev = cur
         gap = "none"
@@ -171,6 +186,8 @@ def features(bd):
     else: f.append("ind=same")
     f.append("endroom=%s%d" % (a["end"], min(rb, 2)))
     if b["ind"] > 0 and bd["gap"] == "none": f.append("bind")
+    if BLOCK:
+        f.append("block=%d%d" % (a["ind"] > bd["usual"], b["ind"] > bd["usual"]))
     if EXTRA:
         short_next = (b["ind"] + b["n"]) * 10 < bd["W"] * 6
         short_first = (a["ind"] + a["n"]) * 10 < bd["W"] * 6
@@ -221,6 +238,30 @@ def label(texts, bds, flat, spans):
     return labels
 
 
+def start_labels(texts, bds, flat, spans):
+    """1 where a true paragraph starts on the next line, 0 where the next line
+    stands in no true paragraph (a heading, a list entry, a table), None
+    inside a paragraph."""
+    pos = 0
+    ends = []
+    for t in texts:
+        pos += len(real.normal(t["line"]))
+        ends.append(pos)
+    starts = [a for a, b in spans]
+    out = []
+    for k in range(len(bds)):
+        p = ends[k]
+        i = bisect.bisect_right(starts, p) - 1
+        if i >= 0 and spans[i][0] < p < spans[i][1]:
+            out.append(None)
+            continue
+        j = i if (i >= 0 and spans[i][0] == p) else i + 1
+        nxt = ends[k + 1]
+        begins = j < len(spans) and spans[j][0] < nxt and not re.search(r"\w", flat[p:spans[j][0]])
+        out.append(1 if begins else 0)
+    return out
+
+
 def load(kind):
     rows = json.load(open(os.path.join(B, "real-books" if kind == "real" else "books", "rows.json")))
     books = []
@@ -233,23 +274,25 @@ def load(kind):
         context(bds)
         flat, spans = real.place(data.decode("cp866"), meta["paragraphs"])
         labels = label(texts, bds, flat, spans)
-        books.append({"row": r, "texts": texts, "bds": bds, "labels": labels, "kind": kind,
+        counts = start_labels(texts, bds, flat, spans)
+        books.append({"row": r, "texts": texts, "bds": bds, "labels": labels, "counts": counts,
+                      "kind": kind,
                       "width": meta["width"], "spans": len(spans)})
     return books
 
 
-def fit(books, iters=1500, l2=1.0):
-    # aggregate feature vectors
+def fit(books, iters=5000, l2=1.0, labels="labels", yes="E"):
+    """A logistic regression of labels == yes on the features, each book weighed alike."""
     agg = {}
     for bk in books:
-        n = sum(1 for l in bk["labels"] if l)
+        n = sum(1 for l in bk[labels] if l is not None)
         if not n: continue
         w = 200.0 / max(n, 50) * (SYN_WEIGHT if bk["kind"] == "syn" else 1.0)
-        for bd, lab in zip(bk["bds"], bk["labels"]):
-            if not lab: continue
+        for bd, lab in zip(bk["bds"], bk[labels]):
+            if lab is None: continue
             key = tuple(sorted(features(bd)))
             e, c = agg.get(key, (0.0, 0.0))
-            agg[key] = (e + (w if lab == "E" else 0), c + (w if lab == "C" else 0))
+            agg[key] = (e + (w if lab == yes else 0), c + (w if lab != yes else 0))
     names = sorted({f for k in agg for f in k})
     idx = {n: i for i, n in enumerate(names)}
     rows = [([idx[f] for f in k], e, c) for k, (e, c) in agg.items()]
@@ -275,6 +318,7 @@ def fit(books, iters=1500, l2=1.0):
 
 TEMPERATURE = float(os.environ.get("TEMPERATURE", "1"))
 EXTRA = os.environ.get("EXTRA", "1") == "1"
+BLOCK = os.environ.get("BLOCK", "1") == "1"
 
 
 def q_of(model, bd):
@@ -283,7 +327,6 @@ def q_of(model, bd):
     return 1 / (1 + math.exp(-max(-30, min(30, z))))
 
 
-HEADW = 0.5
 # The style bins of ModelParameters (rare_share, some_share).
 RARE = 0.03
 SOME = float(os.environ.get("SOME", "0.12"))
@@ -292,58 +335,39 @@ SYN_WEIGHT = float(os.environ.get("SYN_WEIGHT", "8"))
 ONLINE = True
 
 
-def prose_weight(lines, end):
-    return 1.0 if lines >= 2 or end in ("sent", "closed", "colon") else HEADW
-
-
-def expected_whole(qs, breaks, ends):
-    """Sum of P(match) over the paragraphs the rule makes."""
+def expected_whole(qs, cs, breaks):
+    """Sum over the paragraphs the rule makes of the chance that each is a
+    true paragraph kept whole: a true start (an edge with a true paragraph
+    after it), no edge inside, an edge at its end."""
     total = 0.0
     acc = 1.0
-    n = 1
-    for q, br, e in zip(qs, breaks, ends):
+    for q, c, br in zip(qs, cs, breaks):
         if br:
-            total += acc * q * prose_weight(n, e)
-            acc = q
-            n = 1
+            total += acc * q
+            acc = q * c
         else:
             acc *= (1 - q)
-            n += 1
-    return total + acc * prose_weight(n, ends[-1] if ends else "sent")
+    return total + acc
 
 
-def additive(qs, breaks, ends, miss=2.0):
-    return -sum((1 - q) if br else miss * q for q, br in zip(qs, breaks))
-
-
-OBJ = expected_whole
-
-
-def choose(bk, model, tie=0.005):
+def choose(bk, models, tie=0.005):
+    model, start = models
     qs = [q_of(model, bd) for bd in bk["bds"]]
+    cs = [q_of(start, bd) for bd in bk["bds"]]
     W = bk["width"] + 2
     dec = [decisions(bd, W) for bd in bk["bds"]]
-    ends = [bd["a"]["end"] for bd in bk["bds"]]
     cands = {}
-    cands["gapjoin"] = OBJ(qs, [d[0] for d in dec], ends)
-    cands["indjoin-screen"] = OBJ(qs, [d[1] for d in dec], ends)
+    cands["gapjoin"] = expected_whole(qs, cs, [d[0] for d in dec])
+    cands["indjoin-screen"] = expected_whole(qs, cs, [d[1] for d in dec])
     for L in range(W + 1):
-        cands["lenjoin %d" % L] = OBJ(qs, [d[2][L] for d in dec], ends)
-    units = OBJ(qs, [q > 0.5 for q in qs], ends)
+        cands["lenjoin %d" % L] = expected_whole(qs, cs, [d[2][L] for d in dec])
+    units = 1 + sum(q * c for q, c in zip(qs, cs))
     best = max(cands.values())
-    pref = ["gapjoin", "indjoin-screen"]
     within = [k for k in cands if cands[k] >= best - tie * units]
-    pick = None
-    for p in pref:
+    for p in ("gapjoin", "indjoin-screen"):
         if p in within:
-            pick = p
-            break
-    if pick is None:
-        lens = sorted(int(k.split()[1]) for k in within if k.startswith("lenjoin"))
-        # middle of the run containing the best
-        bestk = max((k for k in within if k.startswith("lenjoin")), key=lambda k: cands[k])
-        pick = bestk
-    return pick, cands, units
+            return p, cands, units
+    return max(within, key=lambda k: cands[k]), cands, units
 
 
 def evaluate(books, model, show=False):
@@ -353,7 +377,7 @@ def evaluate(books, model, show=False):
         sc = bk["row"]["scores"]
         measured = sc.get(pick, None)
         best = max(sc.values())
-        exp = expected_whole([q_of(model, bd) for bd in bk["bds"]], [d for d in [None]] * 0) if False else cands[pick] / units
+        exp = min(1.0, cands[pick] / units)
         res.append((bk, pick, measured, best, exp))
         if show:
             print("%-44s %-16s %5.1f best %5.1f exp %5.1f par %d" % (bk["row"]["book"][:44], pick,
@@ -372,22 +396,58 @@ def summarize(res, label):
           % (label, n, adv, best, best - adv, below, below2, honest, 100 * honest / n))
 
 
+def fit_both(books):
+    return fit(books), fit(books, labels="counts", yes=1)
+
+
+def source(book):
+    """The document a book was rendered from: its renderings fall in one fold."""
+    return re.sub(r"-(w3m|elinks|links|lynx|html2text|pandoc|man)\d+$", "", book)
+
+
+def cross_validate(realb, syn, folds=5):
+    """Each book judged by the models fitted on the books of the other
+    documents (five folds by source document)."""
+    books = realb + syn
+    groups = sorted({bk["kind"] + source(bk["row"]["book"]) for bk in books})
+    out = {}
+    for f in range(folds):
+        held = {g for k, g in enumerate(groups) if k % folds == f}
+        models = fit_both([bk for bk in books if bk["kind"] + source(bk["row"]["book"]) not in held])
+        test = [bk for bk in books if bk["kind"] + source(bk["row"]["book"]) in held]
+        for bk, r in zip(test, evaluate(test, models)):
+            out[id(bk)] = r
+    return [out[id(bk)] for bk in realb], [out[id(bk)] for bk in syn]
+
+
+def sureness(res, label):
+    """How often the choice is within 5 points of the best rule, by whichjoin's
+    confidence (from the expected share: 0.9 and up sure, 0.8 fairly sure)."""
+    for name, lo, hi in (("unsure", -9, 0.8), ("fairly sure", 0.8, 0.9), ("sure", 0.9, 9)):
+        sel = [r for r in res if lo <= r[4] < hi]
+        good = sum(1 for r in sel if (r[3] - r[2]) * 100 <= 5)
+        print("  %-6s %-11s %3d books, within 5 points of the best on %3d" % (label, name, len(sel), good))
+
+
 def main():
-    global OBJ
     realb = load("real")
     syn = load("syn")
-    model = fit(realb + syn)
-    for k, v in sorted(model[1].items()):
+    models = fit_both(realb + syn)
+    for k, v in sorted(models[0][1].items()):
         print("%-20s %6.2f" % (k, v))
-    print("bias", model[0])
-    if "-a" in sys.argv:
-        OBJ = additive
-    r1 = evaluate(realb, model, show="-v" in sys.argv)
-    r2 = evaluate(syn, model, show="-v" in sys.argv)
+    print("bias", models[0][0])
+    r1 = evaluate(realb, models, show="-v" in sys.argv)
+    r2 = evaluate(syn, models, show="-v" in sys.argv)
     summarize(r1, "real")
     summarize(r2, "syn")
+    if "-cv" in sys.argv:
+        c1, c2 = cross_validate(realb, syn)
+        summarize(c1, "real, held out")
+        summarize(c2, "syn, held out")
+        sureness(c1, "real")
+        sureness(c2, "syn")
     if "-w" in sys.argv:
-        emit(model, os.path.join(ROOT, "whichjoin", "edge_weights.cpp"))
+        emit(models, os.path.join(ROOT, "whichjoin", "edge_weights.cpp"))
 
 
 ENDS = ["sent", "closed", "colon", "punct", "word", "hyph", "khyph"]
@@ -395,19 +455,30 @@ STARTS = ["cap", "small", "digit", "dash", "bullet", "other"]
 GAPS = ["none", "empty", "blank"]
 
 
-def emit(model, path):
+def emit(models, path):
+    lines = []
+    lines.append("// Written by bench/whichjoin_fit.py: logistic regressions of \"a paragraph edge")
+    lines.append("// stands here\" and of \"a true paragraph begins on the next line\" on the")
+    lines.append("// signals of edge_model.hpp, over the boundaries of the real and the synthetic")
+    lines.append("// books of bench/ whose truth is known. Do not edit.")
+    lines.append('#include "whichjoin/edge_model.hpp"')
+    lines.append("")
+    lines.append("namespace whichjoin {")
+    for name, model in zip(("kEdgeWeights", "kStartWeights"), models):
+        lines.append("")
+        lines += weights(name, model)
+    lines.append("")
+    lines.append("} // namespace whichjoin")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def weights(cname, model):
     bias, w = model
     g = lambda name: w.get(name, 0.0)  # noqa: E731
     fmt = lambda xs: "{" + ", ".join("%.4f" % x for x in xs) + "}"  # noqa: E731
     lines = []
-    lines.append("// Written by bench/whichjoin_fit.py: a logistic regression of \"a paragraph edge")
-    lines.append("// stands here\" on the signals of edge_model.hpp, over the boundaries of the")
-    lines.append("// real and the synthetic books of bench/ whose truth is known. Do not edit.")
-    lines.append('#include "whichjoin/edge_model.hpp"')
-    lines.append("")
-    lines.append("namespace whichjoin {")
-    lines.append("")
-    lines.append("const EdgeWeights kEdgeWeights = {")
+    lines.append("const EdgeWeights %s = {" % cname)
     lines.append("    %.4f," % bias)
     lines.append("    %s," % fmt([g("gap=" + x) for x in GAPS]))
     lines.append("    %s," % fmt([g("end=" + x) for x in ENDS]))
@@ -433,58 +504,11 @@ def emit(model, path):
         shape.append("{" + ", ".join(fmt([g("shape=%d%d&%s" % (first, nxt, gap)) for gap in ("False", "True")])
                                        for nxt in (0, 1)) + "}")
     lines.append("    {%s}," % ", ".join(shape))
+    lines.append("    {%s}," % ", ".join(fmt([g("block=%d%d" % (first, nxt)) for nxt in (0, 1)])
+                                       for first in (0, 1)))
     lines.append("};")
-    lines.append("")
-    lines.append("} // namespace whichjoin")
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
-
-
-def least_squares(rows, ys):
-    n = len(rows[0])
-    a = [[sum(r[i] * r[j] for r in rows) + (1e-6 if i == j else 0) for j in range(n)] for i in range(n)]
-    b = [sum(r[i] * y for r, y in zip(rows, ys)) for i in range(n)]
-    for i in range(n):
-        p = max(range(i, n), key=lambda k: abs(a[k][i]))
-        a[i], a[p], b[i], b[p] = a[p], a[i], b[p], b[i]
-        for k in range(n):
-            if k != i:
-                f = a[k][i] / a[i][i]
-                a[k] = [x - f * y for x, y in zip(a[k], a[i])]
-                b[k] -= f * b[i]
-    return [b[i] / a[i][i] for i in range(n)]
-
-
-def calibrate():
-    """The built whichjoin's raw share (the "raw_share" of its JSON) and the
-    text's shape against the measured share of the advised command."""
-    import subprocess
-    rows, ys = [], []
-    for kind in ("real", "syn"):
-        d = os.path.join(B, "real-books" if kind == "real" else "books")
-        for r in json.load(open(os.path.join(d, "rows.json"))):
-            a = json.loads(subprocess.run([os.path.join(B, "bin", "whichjoin"), "--json",
-                                           os.path.join(d, r["book"] + ".TXT")],
-                                          capture_output=True, text=True, check=True).stdout)
-            key = a["tool"] if a["limit"] is None else "lenjoin %d" % a["limit"]
-            key = {"gapjoin-screen": "gapjoin"}.get(key, key)
-            if key not in r["scores"]:
-                continue
-            lines = a["lines"]
-            text = max(1, lines - a["empty_lines"] - a["blank_lines"])
-            width = a["wrap_width"] or 1
-            short = sum(v for k, v in a["histogram"] if 0 < k < 0.6 * width) / text
-            rows.append([1, a["raw_share"], a["empty_lines"] / max(lines, 1),
-                         a["indented_lines"] / text, short, a["sentence_end_lines"] / text])
-            ys.append(r["scores"][key])
-    names = ["share_base", "share_scale", "share_empty", "share_indented", "share_short",
-             "share_sentence"]
-    for n, v in zip(names, least_squares(rows, ys)):
-        print("%-16s %.3f" % (n, v))
+    return lines
 
 
 if __name__ == "__main__":
-    if sys.argv[1:2] == ["calibrate"]:
-        calibrate()
-    else:
-        main()
+    main()

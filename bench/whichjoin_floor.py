@@ -14,7 +14,7 @@ import whichjoin_books as synthetic  # noqa: E402
 import whichjoin_real as real  # noqa: E402
 
 GAP = 5.0    # points below the best rule
-SHARE = 15.0  # points between the expected and the measured share
+SHARE = 10.0  # points between the expected and the measured share
 
 
 def main(bookdir, bindir):

@@ -13,33 +13,24 @@ constexpr int kLimitApart = 5;
 // Limits below this end a paragraph only at empty lines and sentence marks
 // besides a line of a few bytes: as a runner-up they say nothing new.
 constexpr int kSmallestRunnerUpLimit = 5;
-// The margins that make a choice "sure" and "fairly sure", as shares of
-// the paragraphs; below 30 boundaries a text is too short to tell.
-constexpr double kSure = 0.05, kFairlySure = 0.02;
+// The expected shares that make a choice "sure" and "fairly sure": judged
+// on the books of bench/ by models fitted on the other documents' books
+// (bench/whichjoin_fit.py -cv), the margin between the rules told little
+// of how far a choice fell below the best rule, the expected share much
+// (see the README). Below 30 boundaries a text is too short to tell.
+constexpr double kSure = 0.9, kFairlySure = 0.8;
 constexpr double kFewBoundaries = 30;
 // Both rules expected to keep this share whole: either choice does well.
 constexpr double kBothGood = 0.95;
 
-// The share that the benchmarks measure for a raw expected share (see
-// ModelParameters::share_base).
-double measured_share(double raw, const PassResult& p, const ModelParameters& m) {
-    const double s = m.share_base + m.share_scale * raw + m.share_empty * p.empty +
-                     m.share_indented * p.indented + m.share_short * p.short_lines +
-                     m.share_sentence * p.sentence;
-    return std::clamp(s, 0.0, 1.0);
-}
-
-Choice make(Rule rule, int limit, const CandidateResult& r, double /*paragraphs*/,
-            const PassResult& p) {
+Choice make(Rule rule, int limit, const CandidateResult& r, double paragraphs) {
     Choice c;
     c.rule = rule;
     c.limit = limit;
     c.whole = r.whole;
-    // Of the paragraphs it writes that look like prose, the share expected
-    // true and whole.
-    const double raw = r.prose > 0 ? std::clamp(r.whole / r.prose, 0.0, 1.0) : 1.0;
-    c.raw_share = raw;
-    c.share = measured_share(raw, p, kModel);
+    // Of the text's expected true paragraphs, the share expected whole.
+    c.raw_share = paragraphs > 0 ? r.whole / paragraphs : 1.0;
+    c.share = std::clamp(c.raw_share, 0.0, 1.0);
     c.result = r;
     return c;
 }
@@ -94,7 +85,7 @@ void pick_runner_up(const PassResult& p, Estimate& e) {
     }
     if (other >= 0)
         others.push_back(
-            make(Rule::Length, other, p.limits[static_cast<std::size_t>(other)], e.paragraphs, p));
+            make(Rule::Length, other, p.limits[static_cast<std::size_t>(other)], e.paragraphs));
     std::erase_if(others, [&](const Choice& c) {
         return degenerate(c, e) || c.whole < kRunnerUpWorth * e.best.whole;
     });
@@ -114,11 +105,10 @@ Estimate estimate(const PassResult& p, const ModelParameters& m) {
     const int limit = best_limit(p);
     const double top =
         std::max({p.gap.whole, p.indent.whole, p.limits[static_cast<std::size_t>(limit)].whole});
-    e.paragraphs = std::max(p.reading.whole, top);
-    e.gap = make(Rule::Gap, -1, p.gap, e.paragraphs, p);
-    e.indent = make(Rule::Indent, -1, p.indent, e.paragraphs, p);
-    e.length =
-        make(Rule::Length, limit, p.limits[static_cast<std::size_t>(limit)], e.paragraphs, p);
+    e.paragraphs = std::max(p.paragraphs, top);
+    e.gap = make(Rule::Gap, -1, p.gap, e.paragraphs);
+    e.indent = make(Rule::Indent, -1, p.indent, e.paragraphs);
+    e.length = make(Rule::Length, limit, p.limits[static_cast<std::size_t>(limit)], e.paragraphs);
     e.joined = p.text_bytes > 0 && p.long_line_bytes * 2 > p.text_bytes;
 
     // The best, then the preferred rule among those within the tie of it.
@@ -141,8 +131,8 @@ Estimate estimate(const PassResult& p, const ModelParameters& m) {
 
 const char* confidence(const Estimate& e) {
     if (e.boundaries < kFewBoundaries) return "unsure";
-    if (e.margin >= kSure) return "sure";
-    if (e.margin >= kFairlySure) return "fairly sure";
+    if (e.best.share >= kSure) return "sure";
+    if (e.best.share >= kFairlySure) return "fairly sure";
     return "unsure";
 }
 

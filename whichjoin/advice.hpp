@@ -17,7 +17,7 @@ struct Choice {
     int limit = -1;         // for the Length rule
     double whole = 0;       // expected true paragraphs kept whole
     double share = 0;       // expected share of the text's paragraphs kept whole
-    double raw_share = 0;   // the same before it is mapped to what the benchmarks measure
+    double raw_share = 0;   // the same before it is clamped to 0 to 1
     CandidateResult result; // the paragraphs it writes
 };
 
@@ -38,8 +38,8 @@ struct Estimate {
 // within the tie of it the preferred rule (Gap, Indent, Length).
 Estimate estimate(const PassResult& pass, const ModelParameters& m = kModel);
 
-// How sure the choice of the rule is: "sure", "fairly sure" or "unsure"
-// (always for a text too short to tell).
+// How sure the choice is, from its expected share: "sure", "fairly sure"
+// or "unsure" (always for a text too short to tell).
 const char* confidence(const Estimate& e);
 
 } // namespace whichjoin

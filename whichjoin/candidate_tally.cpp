@@ -6,10 +6,6 @@
 namespace whichjoin {
 namespace {
 
-double worth(bool lines, bool prose, const ModelParameters& m) {
-    return lines || prose ? 1.0 : m.heading_weight;
-}
-
 // A paragraph's length counts the separator blank of each of its lines but the first.
 std::uint64_t written(std::uint64_t bytes) {
     return bytes ? bytes - 1 : 0;
@@ -40,28 +36,24 @@ std::uint64_t bin_middle(std::size_t bin) {
     return low + (std::uint64_t{1} << (octave - 3)) / 2;
 }
 
-void RuleTally::boundary(bool breaks, double edge, bool prose, const ModelParameters& m) {
+void RuleTally::boundary(bool breaks, double edge, double start) {
     if (!breaks) {
         open_ *= 1.0 - edge;
-        lines_ = true;
         return;
     }
-    whole_ += open_ * edge * worth(lines_, prose, m);
-    prose_ += worth(lines_, prose, m);
+    whole_ += open_ * edge;
     ++paragraphs_;
     const std::uint64_t length = written(bytes_);
     longest_ = std::max(longest_, length);
     ++bins_[length_bin(length)];
-    open_ = edge;
-    lines_ = false;
+    open_ = edge * start;
     bytes_ = 0;
 }
 
-CandidateResult RuleTally::finish(bool prose, const ModelParameters& m) const {
+CandidateResult RuleTally::finish() const {
     RuleTally last = *this;
-    last.boundary(true, 1.0, prose, m);
-    return {last.whole_, last.prose_, last.paragraphs_, median_of(last.bins_, last.paragraphs_),
-            last.longest_};
+    last.boundary(true, 1.0, 1.0);
+    return {last.whole_, last.paragraphs_, median_of(last.bins_, last.paragraphs_), last.longest_};
 }
 
 namespace {
@@ -71,7 +63,7 @@ constexpr double kScale = 1e-100;
 } // namespace
 
 LimitTally::LimitTally()
-    : runs_(1), whole_(kLimits + 1, 0.0), prose_(kLimits + 1, 0.0), paragraphs_(kLimits + 1, 0),
+    : runs_(1), whole_(kLimits + 1, 0.0), paragraphs_(kLimits + 1, 0),
       bins_(kLengthBins * (kLimits + 1), 0), longest_(2 * kLimits, 0) {}
 
 double LimitTally::chance_so_far(const Run& r) const {
@@ -93,15 +85,10 @@ void LimitTally::longest_at_least(std::size_t from, std::size_t to, std::uint64_
     }
 }
 
-void LimitTally::close(const Run& r, std::size_t to, double edge, bool prose,
-                       const ModelParameters& m) {
-    const bool lines = boundaries_ - r.boundary >= 2;
-    const double v = chance_so_far(r) * edge * worth(lines, prose, m);
+void LimitTally::close(const Run& r, std::size_t to, double edge) {
+    const double v = chance_so_far(r) * edge;
     whole_[r.from] += v;
     whole_[to] -= v;
-    const double w = worth(lines, prose, m);
-    prose_[r.from] += w;
-    prose_[to] -= w;
     ++paragraphs_[r.from];
     --paragraphs_[to];
     const std::uint64_t length = written(bytes_ - r.bytes);
@@ -111,20 +98,19 @@ void LimitTally::close(const Run& r, std::size_t to, double edge, bool prose,
     longest_at_least(r.from, to, length);
 }
 
-void LimitTally::boundary(int threshold, double edge, bool prose, const ModelParameters& m) {
-    ++boundaries_;
+void LimitTally::boundary(int threshold, double edge, double start) {
     const std::size_t split = threshold < 0 ? 0 : static_cast<std::size_t>(threshold) + 1;
     if (split < kLimits) {
         std::size_t to = kLimits;
         while (!runs_.empty() && runs_.back().from >= split) {
-            close(runs_.back(), to, edge, prose, m);
+            close(runs_.back(), to, edge);
             to = runs_.back().from;
             runs_.pop_back();
         }
         if (!runs_.empty() && to > split) {
             Run upper = runs_.back();
             upper.from = split;
-            close(upper, to, edge, prose, m);
+            close(upper, to, edge);
         }
     }
     // Every limit goes on past this boundary but those that broke.
@@ -136,31 +122,27 @@ void LimitTally::boundary(int threshold, double edge, bool prose, const ModelPar
     if (split < kLimits) {
         Run fresh;
         fresh.from = split;
-        fresh.open = edge;
+        fresh.open = edge * start;
         fresh.product = product_;
         fresh.scale = scale_;
         fresh.bytes = bytes_;
-        fresh.boundary = boundaries_;
         runs_.push_back(fresh);
     }
 }
 
-CandidateResult LimitTally::finish(std::size_t limit, bool prose, const ModelParameters& m) const {
+CandidateResult LimitTally::finish(std::size_t limit) const {
     CandidateResult c;
-    double whole = 0, prose_sum = 0;
+    double whole = 0;
     std::int64_t paragraphs = 0;
     for (std::size_t l = 0; l <= limit; ++l) {
         whole += whole_[l];
-        prose_sum += prose_[l];
         paragraphs += paragraphs_[l];
     }
     std::size_t k = 0;
     while (k + 1 < runs_.size() && runs_[k + 1].from <= limit)
         ++k;
     const Run& open = runs_[k];
-    const bool lines = boundaries_ + 1 - open.boundary >= 2;
-    c.whole = whole + chance_so_far(open) * worth(lines, prose, m);
-    c.prose = prose_sum + worth(lines, prose, m);
+    c.whole = whole + chance_so_far(open);
     c.paragraphs = static_cast<std::uint64_t>(paragraphs) + 1;
     const std::uint64_t last = written(bytes_ - open.bytes);
     std::vector<std::uint64_t> bins(kLengthBins);

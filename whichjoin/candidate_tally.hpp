@@ -3,10 +3,9 @@
 // every limit) would make of a text, told boundary by boundary between its
 // text lines: the paragraphs it writes and how many of them are expected to
 // be true paragraphs kept whole. A paragraph that a rule writes is a true
-// one when a paragraph edge stands at each of its ends and none inside;
-// with the chance of an edge at each boundary, its expected worth is the
-// product of those chances, counted in full only for a paragraph that looks
-// like prose (see ModelParameters::heading_weight).
+// one when a paragraph edge stands at each of its ends and none inside, and
+// a true paragraph (not a heading, a list entry or a table row) begins on
+// its first line; its expected worth is the product of those chances.
 
 #include <array>
 #include <cstddef>
@@ -28,7 +27,6 @@ std::uint64_t bin_middle(std::size_t bin);
 
 struct CandidateResult {
     double whole = 0;             // expected true paragraphs kept whole
-    double prose = 0;             // paragraphs written, each by its worth as prose
     std::uint64_t paragraphs = 0; // paragraphs written
     std::uint64_t median = 0;     // bytes, to within an eighth of a power of two
     std::uint64_t longest = 0;    // bytes
@@ -40,15 +38,14 @@ class RuleTally {
     // A text line of `bytes` bytes (as joined: trimmed, with its separator).
     void line(std::uint64_t bytes) { bytes_ += bytes; }
     // The boundary after the last text line, with the chance of an edge
-    // there; `prose` when the last line ends like a sentence.
-    void boundary(bool breaks, double edge, bool prose, const ModelParameters& m = kModel);
-    CandidateResult finish(bool prose, const ModelParameters& m = kModel) const;
+    // there and the chance that a true paragraph begins after it (given an edge).
+    void boundary(bool breaks, double edge, double start);
+    CandidateResult finish() const;
 
   private:
-    double open_ = 1.0;  // chance that the paragraph being written is true so far
-    bool lines_ = false; // it has more than one line
+    double open_ = 1.0; // chance that the paragraph being written is true so far
     std::uint64_t bytes_ = 0;
-    double whole_ = 0, prose_ = 0;
+    double whole_ = 0;
     std::uint64_t paragraphs_ = 0, longest_ = 0;
     std::array<std::uint32_t, kLengthBins> bins_{};
 };
@@ -67,20 +64,19 @@ class LimitTally {
     // A text line of `bytes` bytes as joined.
     void line(std::uint64_t bytes) { bytes_ += bytes; }
     // Limits above `threshold` break here (-1: every limit; kLimits or more: none).
-    void boundary(int threshold, double edge, bool prose, const ModelParameters& m = kModel);
-    CandidateResult finish(std::size_t limit, bool prose, const ModelParameters& m = kModel) const;
+    void boundary(int threshold, double edge, double start);
+    CandidateResult finish(std::size_t limit) const;
 
   private:
     struct Run {
-        std::size_t from = 0;       // the lowest limit of the run; it goes up to the next run's
-        double open = 1.0;          // the edge chance at the paragraph's start
-        double product = 1.0;       // the running product when it started
-        std::int64_t scale = 0;     // and its scale
-        std::uint64_t bytes = 0;    // the bytes before it
-        std::uint64_t boundary = 0; // the boundary it started after
+        std::size_t from = 0;    // the lowest limit of the run; it goes up to the next run's
+        double open = 1.0;       // the chance of a true start at the paragraph's start
+        double product = 1.0;    // the running product when it started
+        std::int64_t scale = 0;  // and its scale
+        std::uint64_t bytes = 0; // the bytes before it
     };
     double chance_so_far(const Run& r) const;
-    void close(const Run& r, std::size_t to, double edge, bool prose, const ModelParameters& m);
+    void close(const Run& r, std::size_t to, double edge);
     void longest_at_least(std::size_t from, std::size_t to, std::uint64_t length);
 
     std::vector<Run> runs_;
@@ -88,8 +84,8 @@ class LimitTally {
     // kept above 1e-100 by scaling (`scale_` counts the factors of 1e-100).
     double product_ = 1.0;
     std::int64_t scale_ = 0;
-    std::uint64_t bytes_ = 0, boundaries_ = 0;
-    std::vector<double> whole_, prose_; // difference arrays over the limits
+    std::uint64_t bytes_ = 0;
+    std::vector<double> whole_; // difference arrays over the limits
     std::vector<std::int64_t> paragraphs_;
     std::vector<std::int64_t> bins_;     // kLengthBins rows of kLimits + 1
     std::vector<std::uint64_t> longest_; // a segment tree over the limits

@@ -37,6 +37,7 @@ double edge_chance(const EdgeSignals& s, const EdgeWeights& w) {
                w.indent_style[is][deeper ? 1 : 0] + w.style[gs][is][separator][ending];
     if (s.next_indent > 0 && s.gap == Gap::None) z += w.next_indented;
     z += w.shape[s.first_short ? 1 : 0][s.next_short ? 1 : 0][s.gap != Gap::None ? 1 : 0];
+    z += w.block[s.first_indent > s.usual_indent ? 1 : 0][s.next_indent > s.usual_indent ? 1 : 0];
     z = std::clamp(z, -30.0, 30.0);
     return 1.0 / (1.0 + std::exp(-z));
 }

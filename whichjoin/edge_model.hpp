@@ -3,11 +3,15 @@
 // the signals the text itself gives there: what stands between them (an
 // empty line or not), how the first ends and the next begins, whether the
 // next line's first word would have fitted on the first (a wrapped line
-// leaves no such room), a change of indentation, and the style of the text
+// leaves no such room), a change of indentation and lines deeper than the
+// text's usual indentation, and the style of the text
 // read so far (whether it separates its paragraphs by empty lines or by
 // indentation). The chance is a logistic function of these signals whose
 // weights (edge_weights.cpp) are fitted by bench/whichjoin_fit.py on the real
-// and the synthetic books of bench/.
+// and the synthetic books of bench/. A second set of weights over the same
+// signals gives the chance that a true paragraph, and not a heading, a list
+// entry or a table row, begins on the next line: the paragraphs the
+// measured share counts.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +59,9 @@ struct EdgeSignals {
     // a lone short line is mostly a heading or a list entry.
     bool first_short = false;
     bool next_short = false;
+    // The commonest indentation of the text lines so far: lines deeper than
+    // it are mostly a code block, a list or a table.
+    int usual_indent = 0;
 };
 
 // The fitted weights of the logistic model, in logits.
@@ -74,18 +81,15 @@ struct EdgeWeights {
     double style[kShareKinds][kShareKinds][4][3];
     // Whether the first and the next line are short, and whether a gap stands between.
     double shape[2][2][2];
+    // Whether the first and the next line are deeper than the usual indentation.
+    double block[2][2];
 };
 
-extern const EdgeWeights kEdgeWeights;
+extern const EdgeWeights kEdgeWeights;  // an edge between the two lines
+extern const EdgeWeights kStartWeights; // a true paragraph begins on the next line
 
 // The constants of the model besides the fitted weights, each with its reason.
 struct ModelParameters {
-    // A paragraph that the rule makes counts fully as a true paragraph when
-    // it has two lines or more, or ends like a sentence; a lone line ending
-    // otherwise is mostly a heading, a link or a list entry, which the share
-    // of kept paragraphs does not count, so it counts half. Chosen on both
-    // benchmarks among 0.05 to 1.
-    double heading_weight = 0.5;
     // Candidates whose expected kept paragraphs differ by less than this
     // share of the text's paragraphs are a tie: then the Gap rule is
     // preferred (any line end works), then the Indent rule, then the Length rule.
@@ -94,24 +98,14 @@ struct ModelParameters {
     // paragraph of eight lines or fewer that starts indented makes it often).
     double rare_share = 0.03;
     double some_share = 0.12;
-    // The wrap width is the width at most this share of the lines so far exceed.
-    double width_overflow = 0.005;
+    // The wrap width is the width at most this share of the lines so far
+    // exceed: real renderings hold a few long lines (a heading's underline,
+    // a table row, a link) that a smaller share takes for the width, and the
+    // room signal is then lost. Chosen on both benchmarks among 0.5% to 10%.
+    double width_overflow = 0.04;
     // It is worked out again after every this many lines (after every line
     // of the first ones), which keeps the pass cheap.
     std::uint32_t width_every = 64;
-    // The expected share (of the paragraphs a choice writes that look like
-    // prose, the share expected true and whole) runs high on
-    // real documents (their lists, tables and headings hold true
-    // paragraphs that no rule keeps whole, which the edges alone do not
-    // show). So it is mapped to the share the benchmarks measure by a
-    // straight line in it and in the text's shape, fitted by least squares
-    // on both benchmarks (bench/whichjoin_fit.py calibrate).
-    double share_base = 0.334;
-    double share_scale = 0.682;
-    double share_empty = 0.155;     // per share of empty lines among all lines
-    double share_indented = -0.108; // per share of indented lines among text lines
-    double share_short = 0.056;     // per share of text lines under 0.6 of the wrap width
-    double share_sentence = -0.028; // per share of text lines ending a sentence
 };
 
 inline constexpr ModelParameters kModel{};
@@ -119,7 +113,8 @@ inline constexpr ModelParameters kModel{};
 int room_bin(int room);
 Share share_kind(std::uint64_t part, std::uint64_t whole, const ModelParameters& m = kModel);
 
-// The chance that a paragraph edge stands at a boundary with these signals.
+// The chance that a paragraph edge stands at a boundary with these signals
+// (with kStartWeights: that a true paragraph begins after it).
 double edge_chance(const EdgeSignals& s, const EdgeWeights& w = kEdgeWeights);
 
 } // namespace whichjoin

@@ -25,11 +25,6 @@ std::uint64_t first_word(join::Line t) {
     return blank == join::Line::npos ? t.size() : blank;
 }
 
-// A paragraph that ends after a line ending so looks like prose.
-bool prose_end(End e) {
-    return e == End::Sentence || e == End::Closed || e == End::Colon;
-}
-
 } // namespace
 
 int length_threshold(bool zero_ended, std::uint64_t shortest_top_end) {
@@ -126,6 +121,7 @@ EdgeSignals TextPass::signals(const TextLine& next, Gap gap) {
     const auto width = static_cast<std::uint64_t>(width_.width());
     s.first_short = (last_.indent + last_.trimmed) * 10 < width * 6;
     s.next_short = (next.indent + next.trimmed) * 10 < width * 6;
+    s.usual_indent = static_cast<int>(usual_);
     s.gap_style = share_kind(gap_boundaries_, boundaries_);
     s.indent_style = share_kind(deeper_boundaries_, boundaries_);
     return s;
@@ -148,6 +144,8 @@ void TextPass::line(const ScannedLine& sl) {
     next.start = start_kind(t, letters_);
     next.number = sl.number;
     width_.add(sl.length);
+    const auto indent = static_cast<std::size_t>(std::min<std::uint64_t>(next.indent, 64));
+    if (++indents_[indent] > indents_[usual_]) usual_ = indent;
     text_bytes_ += trimmed;
     if (trimmed >= kLimits) long_bytes_ += trimmed;
 
@@ -156,12 +154,13 @@ void TextPass::line(const ScannedLine& sl) {
     const bool indent_ended = ended_[kIndentRun] || sinks_[kIndentRun].end_before;
     const int threshold = length_threshold(ended_[kZeroRun], top_shortest_);
     if (have_text_) {
-        const double edge = edge_chance(signals(next, gap_));
-        const bool prose = prose_end(last_.end);
-        gap_rule_.boundary(gap_ended, edge, prose);
-        indent_rule_.boundary(indent_ended, edge, prose);
-        reading_.boundary(edge > 0.5, edge, prose);
-        limits_.boundary(threshold, edge, prose);
+        const EdgeSignals s = signals(next, gap_);
+        const double edge = edge_chance(s);
+        const double start = edge_chance(s, kStartWeights);
+        paragraphs_ += edge * start;
+        gap_rule_.boundary(gap_ended, edge, start);
+        indent_rule_.boundary(indent_ended, edge, start);
+        limits_.boundary(threshold, edge, start);
         note_join(t, gap_ended, indent_ended, threshold);
     }
     if (words_)
@@ -179,7 +178,6 @@ void TextPass::line(const ScannedLine& sl) {
     }
     gap_rule_.line(trimmed + 1);
     indent_rule_.line(trimmed + 1);
-    reading_.line(trimmed + 1);
     limits_.line(trimmed + 1);
     last_ = std::move(next);
     have_text_ = true;
@@ -202,27 +200,13 @@ PassResult TextPass::finish() const {
     PassResult r;
     r.wrap_width = width_.width();
     r.boundaries = boundaries_;
-    const bool prose = !have_text_ || prose_end(last_.end);
-    r.gap = gap_rule_.finish(prose);
-    r.indent = indent_rule_.finish(prose);
-    r.reading = reading_.finish(prose);
+    r.gap = gap_rule_.finish();
+    r.indent = indent_rule_.finish();
+    r.paragraphs = have_text_ ? paragraphs_ : 0;
     for (std::size_t l = 0; l < kLimits; ++l)
-        r.limits[l] = limits_.finish(l, prose);
+        r.limits[l] = limits_.finish(l);
     r.long_line_bytes = long_bytes_;
     r.text_bytes = text_bytes_;
-    const Survey& s = survey_;
-    const std::uint64_t text = s.lines - s.empty - s.blank_only;
-    if (s.lines) r.empty = static_cast<double>(s.empty) / static_cast<double>(s.lines);
-    if (text) {
-        const auto short_below = static_cast<std::size_t>(0.6 * r.wrap_width);
-        std::uint64_t short_lines = 0;
-        for (std::size_t n = 1; n < short_below && n < s.trimmed.size(); ++n)
-            short_lines += s.trimmed[n];
-        const auto t = static_cast<double>(text);
-        r.indented = static_cast<double>(s.indented) / t;
-        r.short_lines = static_cast<double>(short_lines) / t;
-        r.sentence = static_cast<double>(s.sentence_end) / t;
-    }
     return r;
 }
 

@@ -29,14 +29,13 @@ namespace whichjoin {
 struct PassResult {
     int wrap_width = 0;
     std::uint64_t boundaries = 0;
-    CandidateResult gap, indent, reading; // `reading`: the model's own paragraphs
+    CandidateResult gap, indent;
+    // Expected true paragraphs of the text: the first line's, and at each
+    // boundary the chance of an edge with a true paragraph after it.
+    double paragraphs = 0;
     std::array<CandidateResult, kLimits> limits{};
     std::uint64_t long_line_bytes = 0; // of text lines longer than any limit tried
     std::uint64_t text_bytes = 0;
-    // The shape of the text, as shares: empty lines among all lines;
-    // indented lines, lines under 0.6 of the wrap width and lines ending a
-    // sentence among the text lines.
-    double empty = 0, indented = 0, short_lines = 0, sentence = 0;
 };
 
 // Where the Length rule's decisions at one boundary split the limits, from
@@ -98,8 +97,12 @@ class TextPass {
     TextLine last_;
     Gap gap_ = Gap::None;
     WrapWidth width_;
+    // The text lines' indentations so far (64 and deeper in the last), and the commonest.
+    std::array<std::uint32_t, 65> indents_{};
+    std::size_t usual_ = 0;
     std::uint64_t boundaries_ = 0, gap_boundaries_ = 0, deeper_boundaries_ = 0;
-    RuleTally gap_rule_, indent_rule_, reading_;
+    RuleTally gap_rule_, indent_rule_;
+    double paragraphs_ = 1.0;
     LimitTally limits_;
     JoinLedger joins_;
     std::uint64_t long_bytes_ = 0, text_bytes_ = 0;

@@ -117,7 +117,13 @@ TEST(WhichjoinAdvice, EveryStyleAndLineEnd) {
         } else {
             EXPECT_EQ(r.estimate.best.limit, -1);
             EXPECT_EQ(r.result.paragraphs, paras.size());
-            EXPECT_STREQ(whichjoin::confidence(r.estimate), "sure");
+            // Indentation without empty lines is also how real lists and
+            // code blocks look, so the model keeps some doubt there.
+            const std::string said = whichjoin::confidence(r.estimate);
+            if (c.style == Style::Indented)
+                EXPECT_NE(said, "unsure") << r.estimate.best.share;
+            else
+                EXPECT_EQ(said, "sure") << r.estimate.best.share;
         }
     }
 }

@@ -48,6 +48,25 @@ TEST(WhichjoinModel, SignalsMoveTheEdgeChanceTheRightWay) {
     EXPECT_GT(edge_chance(ends), edge_chance(full));
 }
 
+TEST(WhichjoinModel, ATrueParagraphBeginsAtTheUsualIndentation) {
+    // After an empty line, a capital at the text's usual indentation begins
+    // a true paragraph far likelier than a line inside a block deeper than
+    // it (a code block, a list), which still has an edge before it.
+    EdgeSignals prose = plain();
+    prose.gap = Gap::Empty;
+    prose.end = End::Sentence;
+    prose.start = Start::Capital;
+    prose.room = 20;
+    prose.first_indent = prose.next_indent = prose.usual_indent = 3;
+    EdgeSignals block = prose;
+    block.gap = Gap::None;
+    block.end = End::Punctuation;
+    block.start = Start::Other;
+    block.first_indent = block.next_indent = 15;
+    EXPECT_GT(edge_chance(prose, kStartWeights), 0.9);
+    EXPECT_LT(edge_chance(block, kStartWeights), 0.5 * edge_chance(prose, kStartWeights));
+}
+
 TEST(WhichjoinModel, StyleAndRoomBins) {
     const struct {
         std::uint64_t part, whole;
@@ -62,32 +81,31 @@ TEST(WhichjoinModel, StyleAndRoomBins) {
 }
 
 TEST(WhichjoinModel, ExpectedWholeParagraphsByHand) {
-    // Three lines, boundaries with edge chances 0.9 and 0.2; the last line
-    // ends a sentence, the others not.
-    const ModelParameters m;
-    const double h = m.heading_weight;
+    // Three lines, boundaries with edge chances 0.9 and 0.2; a true
+    // paragraph begins after the first boundary with the chance 0.5 (the
+    // second line may be a heading), after the second surely.
     struct Case {
         bool first, second;
         double whole;
     } cases[] = {
         // One paragraph of three lines: no edge at either boundary.
         {false, false, 0.1 * 0.8},
-        // Lines 1 | 2 3: a lone line not ending a sentence counts as a heading.
-        {true, false, 0.9 * h + 0.9 * 0.8},
+        // Lines 1 | 2 3.
+        {true, false, 0.9 + 0.9 * 0.5 * 0.8},
         // Lines 1 2 | 3.
         {false, true, 0.1 * 0.2 + 0.2},
         // Each line alone.
-        {true, true, 0.9 * h + 0.9 * 0.2 * h + 0.2},
+        {true, true, 0.9 + 0.9 * 0.5 * 0.2 + 0.2},
     };
     for (const Case& c : cases) {
         RuleTally t;
         t.line(10);
-        t.boundary(c.first, 0.9, false);
+        t.boundary(c.first, 0.9, 0.5);
         t.line(10);
-        t.boundary(c.second, 0.2, false);
+        t.boundary(c.second, 0.2, 1.0);
         t.line(10);
-        EXPECT_NEAR(t.finish(true).whole, c.whole, 1e-12) << c.first << c.second;
-        EXPECT_EQ(t.finish(true).paragraphs, 1u + c.first + c.second);
+        EXPECT_NEAR(t.finish().whole, c.whole, 1e-12) << c.first << c.second;
+        EXPECT_EQ(t.finish().paragraphs, 1u + c.first + c.second);
     }
 }
 
@@ -107,13 +125,13 @@ TEST(WhichjoinModel, EveryLimitAtOnceAsEachLimitAlone) {
                                   : kind == 1 ? static_cast<int>(kLimits)
                                               : static_cast<int>(random() % 80);
             const double edge = std::uniform_real_distribution<double>(0.01, 0.99)(random);
-            const bool prose = random() % 2;
-            all.boundary(threshold, edge, prose);
+            const double start = std::uniform_real_distribution<double>(0.0, 1.0)(random);
+            all.boundary(threshold, edge, start);
             for (std::size_t l = 0; l < kLimits; ++l)
-                one[l].boundary(static_cast<int>(l) > threshold, edge, prose);
+                one[l].boundary(static_cast<int>(l) > threshold, edge, start);
         }
         for (std::size_t l = 0; l < kLimits; l += 7) {
-            const CandidateResult a = all.finish(l, true), b = one[l].finish(true);
+            const CandidateResult a = all.finish(l), b = one[l].finish();
             EXPECT_NEAR(a.whole, b.whole, 1e-9 * (1 + b.whole)) << l;
             EXPECT_EQ(a.paragraphs, b.paragraphs) << l;
             EXPECT_EQ(a.longest, b.longest) << l;
@@ -136,7 +154,7 @@ TEST(WhichjoinModel, StrictChoiceAmongNearTies) {
         PassResult p;
         p.boundaries = 200;
         p.wrap_width = 80;
-        p.reading.whole = 100;
+        p.paragraphs = 100;
         p.gap.whole = c.gap;
         p.indent.whole = c.indent;
         for (CandidateResult& l : p.limits)
@@ -152,11 +170,33 @@ TEST(WhichjoinModel, StrictChoiceAmongNearTies) {
     }
 }
 
+TEST(WhichjoinModel, ConfidenceFollowsTheExpectedShare) {
+    // The benchmarks back the expected share as the sureness, not the margin.
+    const struct {
+        double gap;
+        std::uint64_t boundaries;
+        const char* said;
+    } cases[] = {
+        {95, 200, "sure"},   {90, 200, "sure"},  {85, 200, "fairly sure"},
+        {70, 200, "unsure"}, {95, 20, "unsure"}, // too short to tell
+    };
+    for (const auto& c : cases) {
+        PassResult p;
+        p.boundaries = c.boundaries;
+        p.wrap_width = 60;
+        p.paragraphs = 100;
+        p.gap.whole = c.gap;
+        const Estimate e = estimate(p);
+        EXPECT_NEAR(e.best.share, c.gap / 100, 1e-12);
+        EXPECT_STREQ(confidence(e), c.said) << c.gap << " " << c.boundaries;
+    }
+}
+
 TEST(WhichjoinModel, DegenerateRunnerUpsAreDropped) {
     PassResult p;
     p.boundaries = 200;
     p.wrap_width = 60;
-    p.reading.whole = 100;
+    p.paragraphs = 100;
     p.gap.whole = 95;
     p.indent.whole = 5;
     for (std::size_t l = 0; l < kLimits; ++l)
@@ -198,7 +238,7 @@ TEST(WhichjoinModel, ThePassReadsTheNextLinesStart) {
     // Two texts alike but for how each second line starts: a capital there
     // makes a paragraph edge likelier than a small letter.
     const Letters cp866(Encoding::Cp866);
-    double reading[2];
+    double paragraphs[2];
     for (int capital = 0; capital < 2; ++capital) {
         Survey survey;
         TextPass pass(survey, cp866, nullptr);
@@ -214,7 +254,7 @@ TEST(WhichjoinModel, ThePassReadsTheNextLinesStart) {
                 sl.number = ++number;
                 pass.line(sl);
             }
-        reading[capital] = pass.finish().reading.whole;
+        paragraphs[capital] = pass.finish().paragraphs;
     }
-    EXPECT_NE(reading[0], reading[1]);
+    EXPECT_GT(paragraphs[1], paragraphs[0]);
 }
