@@ -123,6 +123,12 @@ int PtyRun::wait_exit(int timeout_ms, bool read_output) {
         int raw = 0;
         if (waitpid(pid_, &raw, WNOHANG) == pid_) {
             status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            // What the tool wrote last may still wait in the terminal's
+            // buffer: a busy machine lets the child end before it is read.
+            for (std::size_t before = 0; read_output && before != output_.size();) {
+                before = output_.size();
+                read_available(20);
+            }
             break;
         }
         if (Clock::now() >= until) return -1;
