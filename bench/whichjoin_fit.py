@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fits whichjoin's model of paragraph edges (whichjoin/edge_weights.cpp) on
+"""Fits whichjoin's model of paragraph edges (advisor/edge_weights.cpp) on
 the books of both benchmarks, after bench/whichjoin-accuracy and
 bench/whichjoin-real have made and scored them (their rows.json hold every
 rule's measured share).
@@ -7,7 +7,7 @@ rule's measured share).
 Each boundary between two text lines of a book is labelled from the true
 paragraphs: inside one (no edge), at the start or end of one (an edge), or
 neither (a heading, a table: left out). The signals are those of
-whichjoin/edge_model.hpp, read as the one pass reads them (the wrap width
+advisor/edge_model.hpp, read as the one pass reads them (the wrap width
 and the text's style so far). A logistic regression of "an edge here" on the
 signals, each book weighed alike, gives the weights. The script then plays
 whichjoin's choice with them and prints what it expects on both benchmarks.
@@ -447,7 +447,7 @@ def main():
         sureness(c1, "real")
         sureness(c2, "syn")
     if "-w" in sys.argv:
-        emit(models, os.path.join(ROOT, "whichjoin", "edge_weights.cpp"))
+        emit(models, os.path.join(ROOT, "advisor", "edge_weights.cpp"))
 
 
 ENDS = ["sent", "closed", "colon", "punct", "word", "hyph", "khyph"]
@@ -461,7 +461,7 @@ def emit(models, path):
     lines.append("// stands here\" and of \"a true paragraph begins on the next line\" on the")
     lines.append("// signals of edge_model.hpp, over the boundaries of the real and the synthetic")
     lines.append("// books of bench/ whose truth is known. Do not edit.")
-    lines.append('#include "whichjoin/edge_model.hpp"')
+    lines.append('#include "advisor/edge_model.hpp"')
     lines.append("")
     lines.append("namespace whichjoin {")
     for name, model in zip(("kEdgeWeights", "kStartWeights"), models):

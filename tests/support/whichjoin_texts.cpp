@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "whichjoin/encoding.hpp"
+#include "advisor/encoding.hpp"
 
 namespace whichjoin_texts {
 namespace {

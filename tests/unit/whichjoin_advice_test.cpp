@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "advisor/examine.hpp"
 #include "core/join_loop.hpp"
 #include "rules/gap_rule.hpp"
 #include "rules/indent_rule.hpp"
 #include "rules/length_rule.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/whichjoin_texts.hpp"
-#include "whichjoin/examine.hpp"
 
 using namespace testing_support;
 using namespace whichjoin_texts;

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "advisor/examine.hpp"
 #include "tests/support/run_process.hpp"
-#include "whichjoin/examine.hpp"
 
 using namespace testing_support;
 

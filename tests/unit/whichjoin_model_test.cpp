@@ -7,10 +7,10 @@
 
 #include <random>
 
-#include "whichjoin/advice.hpp"
-#include "whichjoin/candidate_tally.hpp"
-#include "whichjoin/edge_model.hpp"
-#include "whichjoin/text_pass.hpp"
+#include "advisor/advice.hpp"
+#include "advisor/candidate_tally.hpp"
+#include "advisor/edge_model.hpp"
+#include "advisor/text_pass.hpp"
 
 using namespace whichjoin;
 

@@ -7,11 +7,11 @@
 #include <random>
 #include <unistd.h>
 
+#include "advisor/line_scanner.hpp"
 #include "io/source_reader.hpp"
 #include "rules/indent_rule.hpp"
 #include "rules/length_rule.hpp"
 #include "tests/support/run_process.hpp"
-#include "whichjoin/line_scanner.hpp"
 
 using namespace testing_support;
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "whichjoin/encoding.hpp"
-#include "whichjoin/word_index.hpp"
+#include "advisor/encoding.hpp"
+#include "advisor/word_index.hpp"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "advisor/dictionary.hpp"
+#include "advisor/examine.hpp"
+#include "advisor/report.hpp"
 #include "console/locale_charset.hpp"
 #include "core/version.hpp"
 #include "io/descriptor_io.hpp"
 #include "io/memory_reserve.hpp"
-#include "whichjoin/dictionary.hpp"
-#include "whichjoin/examine.hpp"
-#include "whichjoin/report.hpp"
 
 namespace {
 

@@ -1,0 +1,139 @@
+#include "advisor/advice.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace whichjoin {
+namespace {
+
+// A runner-up is worth showing only when it could do about as well.
+constexpr double kRunnerUpWorth = 0.5;
+// A limit this close to the chosen one makes much the same paragraphs.
+constexpr int kLimitApart = 5;
+// Limits below this end a paragraph only at empty lines and sentence marks
+// besides a line of a few bytes: as a runner-up they say nothing new.
+constexpr int kSmallestRunnerUpLimit = 5;
+// The expected shares that make a choice "sure" and "fairly sure": judged
+// on the books of bench/ by models fitted on the other documents' books
+// (bench/whichjoin_fit.py -cv), the margin between the rules told little
+// of how far a choice fell below the best rule, the expected share much
+// (see the README). Below 30 boundaries a text is too short to tell.
+constexpr double kSure = 0.9, kFairlySure = 0.8;
+constexpr double kFewBoundaries = 30;
+// Both rules expected to keep this share whole: either choice does well.
+constexpr double kBothGood = 0.95;
+
+Choice make(Rule rule, int limit, const CandidateResult& r, double paragraphs) {
+    Choice c;
+    c.rule = rule;
+    c.limit = limit;
+    c.whole = r.whole;
+    // Of the text's expected true paragraphs, the share expected whole.
+    c.raw_share = paragraphs > 0 ? r.whole / paragraphs : 1.0;
+    c.share = std::clamp(c.raw_share, 0.0, 1.0);
+    c.result = r;
+    return c;
+}
+
+// The best limit: the middle of the run of limits that do best (0 when it starts there).
+// The limits tried as advice: up to the wrap width, since a higher one makes
+// nearly every line a paragraph of its own (all of them, for a text already
+// joined, which is said apart).
+int top_limit(const PassResult& p) {
+    return std::clamp(p.wrap_width, 0, static_cast<int>(kLimits) - 1);
+}
+
+int best_limit(const PassResult& p) {
+    const int top = top_limit(p);
+    double best = -1;
+    for (int l = 0; l <= top; ++l)
+        best = std::max(best, p.limits[static_cast<std::size_t>(l)].whole);
+    const double close = 1e-9 * (1 + best);
+    int start = -1;
+    for (int l = 0; l <= top; ++l) {
+        const bool good = p.limits[static_cast<std::size_t>(l)].whole >= best - close;
+        if (good && start < 0) start = l;
+        if (start >= 0 && (!good || l == top)) {
+            const int end = good ? l : l - 1;
+            return start == 0 ? 0 : (start + end) / 2;
+        }
+    }
+    return 0;
+}
+
+bool degenerate(const Choice& c, const Estimate& e) {
+    if (c.rule != Rule::Length) return false;
+    return (c.limit > 0 && c.limit < kSmallestRunnerUpLimit) || c.limit > e.wrap_width + 2;
+}
+
+void pick_runner_up(const PassResult& p, Estimate& e) {
+    std::vector<Choice> others;
+    for (const Choice* c : {&e.gap, &e.indent})
+        if (c->rule != e.best.rule) others.push_back(*c);
+    // The best limit that is no degenerate one and, when the advice is the
+    // Length rule, clearly apart from its limit.
+    int other = -1;
+    for (int l = 0; l < static_cast<int>(kLimits); ++l) {
+        if (e.best.rule == Rule::Length && std::abs(l - e.best.limit) < kLimitApart) continue;
+        Choice c;
+        c.rule = Rule::Length;
+        c.limit = l;
+        if (degenerate(c, e)) continue;
+        if (other < 0 || p.limits[static_cast<std::size_t>(l)].whole >
+                             p.limits[static_cast<std::size_t>(other)].whole)
+            other = l;
+    }
+    if (other >= 0)
+        others.push_back(
+            make(Rule::Length, other, p.limits[static_cast<std::size_t>(other)], e.paragraphs));
+    std::erase_if(others, [&](const Choice& c) {
+        return degenerate(c, e) || c.whole < kRunnerUpWorth * e.best.whole;
+    });
+    if (others.empty()) return;
+    e.runner_up =
+        *std::max_element(others.begin(), others.end(),
+                          [](const Choice& a, const Choice& b) { return a.whole < b.whole; });
+    e.has_runner_up = true;
+}
+
+} // namespace
+
+Estimate estimate(const PassResult& p, const ModelParameters& m) {
+    Estimate e;
+    e.wrap_width = p.wrap_width;
+    e.boundaries = static_cast<double>(p.boundaries);
+    const int limit = best_limit(p);
+    const double top =
+        std::max({p.gap.whole, p.indent.whole, p.limits[static_cast<std::size_t>(limit)].whole});
+    e.paragraphs = std::max(p.paragraphs, top);
+    e.gap = make(Rule::Gap, -1, p.gap, e.paragraphs);
+    e.indent = make(Rule::Indent, -1, p.indent, e.paragraphs);
+    e.length = make(Rule::Length, limit, p.limits[static_cast<std::size_t>(limit)], e.paragraphs);
+    e.joined = p.text_bytes > 0 && p.long_line_bytes * 2 > p.text_bytes;
+
+    // The best, then the preferred rule among those within the tie of it.
+    const double tie = m.tie * e.paragraphs;
+    e.best = e.length;
+    for (const Choice* c : {&e.gap, &e.indent})
+        if (c->whole >= top - tie) {
+            e.best = *c;
+            break;
+        }
+    double other = 0;
+    for (const Choice* c : {&e.gap, &e.indent, &e.length})
+        if (c->rule != e.best.rule) other = std::max(other, c->whole);
+    e.margin = e.paragraphs > 0 ? (e.best.whole - other) / e.paragraphs : 0;
+    // Two rules that both keep nearly every paragraph leave no doubt either.
+    if (e.best.whole >= kBothGood * e.paragraphs && other >= kBothGood * e.paragraphs) e.margin = 1;
+    pick_runner_up(p, e);
+    return e;
+}
+
+const char* confidence(const Estimate& e) {
+    if (e.boundaries < kFewBoundaries) return "unsure";
+    if (e.best.share >= kSure) return "sure";
+    if (e.best.share >= kFairlySure) return "fairly sure";
+    return "unsure";
+}
+
+} // namespace whichjoin

@@ -1,0 +1,45 @@
+#pragma once
+// Which rule, and for the Length rule which limit, fits a text: the
+// candidate expected to keep the most true paragraphs whole (see
+// candidate_tally.hpp), how many that is, and how sure the choice is.
+
+#include <cstdint>
+
+#include "advisor/candidate_tally.hpp"
+#include "advisor/text_pass.hpp"
+
+namespace whichjoin {
+
+enum class Rule { Gap, Indent, Length };
+
+struct Choice {
+    Rule rule = Rule::Length;
+    int limit = -1;         // for the Length rule
+    double whole = 0;       // expected true paragraphs kept whole
+    double share = 0;       // expected share of the text's paragraphs kept whole
+    double raw_share = 0;   // the same before it is clamped to 0 to 1
+    CandidateResult result; // the paragraphs it writes
+};
+
+struct Estimate {
+    int wrap_width = 0;         // the width the text seems wrapped at, in bytes
+    double paragraphs = 0;      // expected true paragraphs of the text
+    double boundaries = 0;      // pairs of neighbouring text lines
+    Choice gap, indent, length; // the best choice of each rule
+    Choice best, runner_up;
+    bool has_runner_up = false; // false when no other choice is worth showing
+    bool joined = false;        // most of the text stands in lines longer than any limit
+    // How far the best is ahead of the best other rule, as a share of the
+    // text's paragraphs.
+    double margin = 0;
+};
+
+// The choice among the candidates' results: the best, then among those
+// within the tie of it the preferred rule (Gap, Indent, Length).
+Estimate estimate(const PassResult& pass, const ModelParameters& m = kModel);
+
+// How sure the choice is, from its expected share: "sure", "fairly sure"
+// or "unsure" (always for a text too short to tell).
+const char* confidence(const Estimate& e);
+
+} // namespace whichjoin

@@ -1,0 +1,67 @@
+#pragma once
+// The hyphen joins of a text, gathered in the one pass for each family of
+// rules at once, and judged at its end, when every word of the text is
+// known (by advisor/join_doubt.hpp: the text's words, the particles, the
+// dictionary). Each join is kept as its
+// two halves and its line in one growing buffer (a few dozen bytes per
+// hyphen the rules remove); the distinct ones are judged once, at the end.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "advisor/encoding.hpp"
+#include "advisor/join_doubt.hpp"
+#include "advisor/word_index.hpp"
+
+namespace whichjoin {
+
+struct DoubtfulJoin {
+    std::uint64_t line = 0;            // the line that ends in the hyphen
+    std::string before, after, joined; // in the text's encoding
+    JoinDoubt reason = JoinDoubt::Particle;
+};
+
+struct JoinReport {
+    std::uint64_t joins = 0;          // hyphens the rule removes, gluing the halves
+    std::uint64_t doubtful = 0;       // of them, joins that look wrong
+    std::vector<DoubtfulJoin> listed; // the first of those, in the order of the text
+    bool dictionary_used = false;     // the spelling dictionary was asked
+    bool dictionary_spent = false;    // ... and later joins were judged without it
+    bool words_partial = false;       // the text had more distinct words than were kept
+};
+
+// Joins that look wrong are listed up to this many; the rest are counted.
+inline constexpr std::size_t kListedJoins = 1000;
+
+// The families of rules whose joins differ: the Gap rule, the Indent rule,
+// and the Length rule (every limit but 0, then the limit 0, which also
+// joins across an empty line).
+enum class JoinFamily : std::uint8_t { Gap, Indent, Length, LengthZero };
+inline constexpr std::size_t kJoinFamilies = 4;
+
+class JoinLedger {
+  public:
+    // A join of the halves `before` and `after` (words of the text) at
+    // `line`, made by the families in `families` (a bit for each).
+    void add(std::string_view before, std::string_view after, std::uint64_t line,
+             unsigned families);
+    // Joins of a family without words to judge (a half that is no word).
+    void count(unsigned families);
+    JoinReport report(JoinFamily family, const WordIndex* words, const Letters& letters) const;
+
+  private:
+    struct Join {
+        std::uint64_t hash; // of the halves, to find equal joins fast
+        std::uint64_t line;
+        std::uint32_t at; // its halves in `halves_`: before, '\0', after
+        std::uint8_t size_before, size_after;
+        std::uint8_t families;
+    };
+    std::vector<Join> joins_;
+    std::string halves_;
+    std::uint64_t unjudged_[kJoinFamilies] = {0, 0, 0, 0};
+};
+
+} // namespace whichjoin
