@@ -210,14 +210,19 @@ def decisions(bd, width_max):
     return g, ind, lens
 
 
-def label(texts, bds, flat, spans):
-    """E, C or None per boundary, from the truth spans in the flat text."""
+def line_ends_and_starts(texts, spans):
+    """Where each text line ends in the flat text, and where each truth span starts."""
     pos = 0
     ends = []
     for t in texts:
         pos += len(real.normal(t["line"]))
         ends.append(pos)
-    starts = [a for a, b in spans]
+    return ends, [a for a, b in spans]
+
+
+def label(texts, bds, flat, spans):
+    """E, C or None per boundary, from the truth spans in the flat text."""
+    ends, starts = line_ends_and_starts(texts, spans)
     labels = []
     for k in range(len(bds)):
         p = ends[k]
@@ -242,12 +247,7 @@ def start_labels(texts, bds, flat, spans):
     """1 where a true paragraph starts on the next line, 0 where the next line
     stands in no true paragraph (a heading, a list entry, a table), None
     inside a paragraph."""
-    pos = 0
-    ends = []
-    for t in texts:
-        pos += len(real.normal(t["line"]))
-        ends.append(pos)
-    starts = [a for a, b in spans]
+    ends, starts = line_ends_and_starts(texts, spans)
     out = []
     for k in range(len(bds)):
         p = ends[k]

@@ -270,12 +270,6 @@ TEST(LineConsole, HelpAndVersionTouchNoFile) {
     EXPECT_FALSE(file_exists(f.file("--hel~")));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 TEST(LineConsoleFailures, LineTooLongToHold) {
     if (kAddressSanitizer) GTEST_SKIP() << "an address-space limit starves the sanitizer itself";
     Files f;

@@ -11,16 +11,6 @@
 
 using namespace testing_support;
 
-namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-} // namespace
-
 TEST(ClosedStandardDescriptors, NoReportOrBannerLandsInTheTarget) {
     struct Case {
         Tool tool;

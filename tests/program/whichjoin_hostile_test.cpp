@@ -18,12 +18,6 @@ using namespace whichjoin_run;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 const char* const kNotText = "not a text file (it holds NUL or other control bytes)";
 
 // No abort, no "terminate called": an exit status of 0 or 1, and a message

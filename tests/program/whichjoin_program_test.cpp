@@ -11,35 +11,22 @@
 #include "tests/support/run_process.hpp"
 #include "tests/support/tmux_session.hpp"
 #include "tests/support/whichjoin_json.hpp"
+#include "tests/support/whichjoin_run.hpp"
 #include "tests/support/whichjoin_texts.hpp"
 
 using namespace testing_support;
 using namespace whichjoin_texts;
+using whichjoin_run::lines_of;
 
 namespace {
 
 const std::string kWhichjoin = built_tools::whichjoin;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // Runs whichjoin with standard error joined to standard output.
 RunResult run(const TempDir& dir, std::vector<std::string> args, RunOptions options = {}) {
     args.insert(args.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", kWhichjoin});
     options.cwd = dir.path();
     return run_process(args, options);
-}
-
-std::vector<std::string> lines_of(const std::string& s) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    for (std::size_t nl; (nl = s.find('\n', at)) != std::string::npos; at = nl + 1)
-        out.push_back(s.substr(at, nl - at));
-    if (at < s.size()) out.push_back(s.substr(at));
-    return out;
 }
 
 } // namespace

@@ -8,6 +8,14 @@
 
 namespace testing_support {
 
+// Built with AddressSanitizer: the limits on memory that a test sets leave
+// the sanitizer itself no room, so such tests are skipped.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 struct RunOptions {
     std::string cwd;                 // working directory of the child
     std::string input;               // written to its standard input, then closed
