@@ -1,12 +1,31 @@
 #pragma once
-// Writing to a descriptor, shared by the target, the console and the reports.
+// Writing to a descriptor, shared by the target, the terminal, the console
+// and the reports.
 
 #include <cstddef>
 
 namespace join {
 
-// Writes all of `n` bytes, resuming after a signal; returns 0 or the error
-// number (a write that stores nothing without an error counts as a full disk).
-[[nodiscard]] int write_all(int fd, const char* p, std::size_t n);
+// What a write that cannot go on at once looks at: a descriptor that does
+// not block (a FIFO target, the terminal) waits for room in slices, and a
+// call cut short by a signal is not simply resumed.
+class WriteWatch {
+  public:
+    // The longest the next wait for room may take, in milliseconds; below 0
+    // the write gives up what is left.
+    virtual int slice_ms() = 0;
+    // A slice has gone by without room, or a signal cut the call short.
+    virtual void waited() = 0;
+
+  protected:
+    ~WriteWatch() = default;
+};
+
+// Writes all of `n` bytes; returns 0 or the error number (a write that
+// stores nothing without an error counts as a full disk). Without a watch a
+// call cut short by a signal is resumed and a descriptor that does not block
+// is waited for; with one, both go through the watch, and a write that it
+// gives up returns EAGAIN.
+[[nodiscard]] int write_all(int fd, const char* p, std::size_t n, WriteWatch* watch = nullptr);
 
 } // namespace join

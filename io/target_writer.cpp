@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
+#include "io/descriptor_io.hpp"
 #include "io/fault.hpp"
 #include "io/share_lock.hpp"
 
@@ -47,37 +47,11 @@ int TargetWriter::prepare(int fd, const struct stat& source) {
     return 0;
 }
 
-void TargetWriter::wait_for_room() {
-    pollfd p{fd_, POLLOUT, 0};
-    if (!observer_) {
-        (void)::poll(&p, 1, -1);
-        return;
-    }
-    if (::poll(&p, 1, kWaitSliceMs) <= 0) observer_->during_write();
-}
-
 // One block, as one write where the file takes it whole. An interrupted or
 // waiting write tells the observer before it goes on; so does every block.
 void TargetWriter::flush_block(std::size_t n) {
     if (n == 0) return;
-    const char* p = buf_.data();
-    while (n > 0) {
-        const ssize_t w = ::write(fd_, p, n);
-        if (w > 0) {
-            p += w;
-            n -= static_cast<std::size_t>(w);
-        } else if (w == 0) {
-            set_error(ENOSPC); // stored nothing, and said no more: a full disk
-            break;
-        } else if (errno == EAGAIN) {
-            wait_for_room();
-        } else if (errno == EINTR) {
-            if (observer_) observer_->during_write();
-        } else {
-            set_error(errno);
-            break;
-        }
-    }
+    if (const int e = write_all(fd_, buf_.data(), n, observer_ ? this : nullptr)) set_error(e);
     used_ = 0;
     if (observer_) observer_->during_write();
 }

@@ -10,11 +10,12 @@
 #include "core/buffer_sizes.hpp"
 #include "core/error_slot.hpp"
 #include "core/piece.hpp"
+#include "io/descriptor_io.hpp"
 #include "io/read_observer.hpp"
 
 namespace join {
 
-class TargetWriter : private ErrorSlot {
+class TargetWriter : private ErrorSlot, private WriteWatch {
   public:
     using ErrorSlot::take_error;
 
@@ -39,7 +40,9 @@ class TargetWriter : private ErrorSlot {
     [[nodiscard]] static int prepare(int fd, const struct stat& source);
     void put(const char* p, std::size_t n);
     void flush_block(std::size_t n);
-    void wait_for_room();
+    // A FIFO's write that waits for room: the observer is told every slice.
+    int slice_ms() override { return kWaitSliceMs; }
+    void waited() override { observer_->during_write(); }
 
     int fd_ = -1;
     WriteObserver* observer_ = nullptr;

@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "io/descriptor_io.hpp"
 #include "io/read_observer.hpp"
 
 namespace join {
@@ -91,31 +92,20 @@ void Terminal::set_key_modes() {
 
 void Terminal::write(std::string_view bytes) {
     // A terminal that has gone away is not an error of the run: the model stays true.
-    const char* p = bytes.data();
-    std::size_t n = bytes.size();
-    while (n > 0) {
-        const ssize_t w = ::write(fd_, p, n);
-        if (w > 0) {
-            p += w;
-            n -= static_cast<std::size_t>(w);
-            continue;
-        }
-        if (w == 0 || (errno != EINTR && errno != EAGAIN)) return;
-        int slice_ms = kWaitSliceMs;
-        if (stop_waiting_) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                give_up_at_ - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return; // the rest is dropped
-            slice_ms = std::min(slice_ms, static_cast<int>(left.count()));
-        }
-        if (errno == EAGAIN) {
-            // The terminal takes no more for now: wait for it in slices.
-            pollfd p_out{fd_, POLLOUT, 0};
-            if (::poll(&p_out, 1, slice_ms) > 0) continue;
-        }
-        // Cut short by a signal, or a slice has gone by: the notes are looked at.
-        if (write_wait_) write_wait_(write_wait_context_);
-    }
+    (void)write_all(fd_, bytes.data(), bytes.size(), this);
+}
+
+int Terminal::slice_ms() {
+    if (!stop_waiting_) return kWaitSliceMs;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        give_up_at_ - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return -1; // the rest is dropped
+    return std::min(kWaitSliceMs, static_cast<int>(left.count()));
+}
+
+void Terminal::waited() {
+    // Cut short by a signal, or a slice has gone by: the notes are looked at.
+    if (write_wait_) write_wait_(write_wait_context_);
 }
 
 void Terminal::stop_waiting(int grace_ms) {

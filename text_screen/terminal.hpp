@@ -8,6 +8,8 @@
 #include <string_view>
 #include <termios.h>
 
+#include "io/descriptor_io.hpp"
+
 namespace join {
 
 // A window's size in cells.
@@ -43,7 +45,7 @@ class SavedTerminal {
     volatile std::sig_atomic_t taken_ = 0;
 };
 
-class Terminal {
+class Terminal : private WriteWatch {
   public:
     // /dev/tty, opened on a descriptor above the standard three so that it
     // never poses as standard input, and not blocking: every wait on it is
@@ -102,6 +104,10 @@ class Terminal {
 
   private:
     void set_key_modes();
+    // A write that the terminal does not take at once: slices of the wait,
+    // and the end of the grace once stop_waiting() was called.
+    int slice_ms() override;
+    void waited() override;
 
     int fd_;
     int erase_ = 0x7f;
