@@ -1,6 +1,7 @@
 #include "screen/screen_run.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "answer/answer_token.hpp"
@@ -53,6 +54,7 @@ bool ScreenRun::start(int argc, char** argv) {
     // The one look at the locale in the run: the screen shows and reads its
     // characters, and a typed source name goes to the file system in it.
     screen_ = Screen::open(files_.console_in(), locale_charset(), end_by_break, this);
+    if (!screen_) refuse_terminal();
     files_.set_read_observer(screen_.get());
     files_.target().set_observer(screen_.get());
     screen_->clear();
@@ -125,6 +127,21 @@ void ScreenRun::fail(ScreenSite site, int error) {
     }
     // No file is closed on this path: the target keeps what reached its file.
     _exit(number);
+}
+
+// A terminal that cannot place the cursor would show the screen's control
+// sequences as litter: the run stops before it sends one, with a plain line
+// on standard error and exit status 1 (no failure number is 1).
+void ScreenRun::refuse_terminal() {
+    const char* term = std::getenv("TERM");
+    std::string text =
+        std::string(program_invocation_short_name) + ": this terminal (" +
+        (term && *term ? "TERM=" + std::string(term) : std::string("TERM not set")) +
+        ") cannot place the cursor; a screen tool needs one that can.\n"
+        "Run it in such a terminal, or with no terminal at all (setsid -w, see man " +
+        program_invocation_short_name + ").\n";
+    (void)write_all(2, text.data(), text.size());
+    _exit(1);
 }
 
 void ScreenRun::end_by_break(void*, Screen& screen) {

@@ -60,6 +60,9 @@ class ScreenRun {
     void echo(std::string_view text) { screen_->write(text); }
     // The break key: "^C" and a line end, the terminal given back, exit code 255.
     [[noreturn]] static void end_by_break(void* run, Screen& screen);
+    // A terminal that cannot place the cursor: one line on standard error, exit 1.
+    [[noreturn]] static void refuse_terminal();
+
     void ask_limit();
 
     ScreenTool tool_;

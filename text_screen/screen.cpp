@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <termios.h>
@@ -25,28 +24,15 @@ constexpr int kLastWordsMs = 40;
 // How often keys are read ahead to find the break key, where it arrives as a key.
 constexpr auto kKeyLookInterval = std::chrono::milliseconds(20);
 
-// A terminal that cannot place the cursor would show the screen's control
-// sequences as litter: the run stops before it sends one, with a plain
-// line on standard error.
-[[noreturn]] void refuse_terminal(int tty) {
-    ::close(tty);
-    const char* term = std::getenv("TERM");
-    std::string text =
-        std::string(program_invocation_short_name) + ": this terminal (" +
-        (term && *term ? "TERM=" + std::string(term) : std::string("TERM not set")) +
-        ") cannot place the cursor; a screen tool needs one that can.\n"
-        "Run it in such a terminal, or with no terminal at all (setsid -w, see man " +
-        program_invocation_short_name + ").\n";
-    (void)!::write(2, text.data(), text.size());
-    _exit(Screen::kNoCursorStatus);
-}
-
 } // namespace
 
 std::unique_ptr<Screen> Screen::open(SourceReader& console_in, const std::string& host_charset,
                                      BreakAction on_break, void* context) {
     const int tty = Terminal::open_descriptor();
-    if (tty >= 0 && !Terminal::places_cursor()) refuse_terminal(tty);
+    if (tty >= 0 && !Terminal::places_cursor()) {
+        ::close(tty);
+        return nullptr;
+    }
     auto screen = std::unique_ptr<Screen>(
         new Screen(console_in, tty, Terminal::size_of(tty), host_charset, on_break, context));
     screen->take_over();

@@ -37,18 +37,14 @@ class Screen final : public ReadObserver, public WriteObserver, private ErrorSlo
     // terminal for more than a moment by then.
     using BreakAction = void (*)(void* context, Screen& screen);
 
-    // The exit status of a run whose terminal cannot place the cursor.
-    static constexpr int kNoCursorStatus = 1;
-
     // Opens the process's terminal, if it has one, sized as its window, and
     // takes it over, with the signals of a screen. `console_in` is standard
     // input, read through the process's one reader; `host_charset` is the
     // locale's character set (locale_charset()), looked up once by the
     // caller; `on_break` is called with `context` and the screen for the
     // break key. A terminal that cannot place the cursor
-    // (Terminal::places_cursor()) is not taken: the run ends at once with a
-    // line on standard error and kNoCursorStatus, before any byte goes to
-    // the terminal.
+    // (Terminal::places_cursor()) is not taken, and no byte goes to it: the
+    // result is null, and the run says why and ends.
     static std::unique_ptr<Screen> open(SourceReader& console_in, const std::string& host_charset,
                                         BreakAction on_break, void* context);
     ~Screen();
