@@ -6,7 +6,7 @@
 
 namespace join {
 
-int write_all(int fd, const char* p, std::size_t n, WriteWatch* watch) {
+int write_all(int fd, const char* p, std::size_t n, const WriteWatch* watch) {
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
         if (w > 0) {
@@ -22,10 +22,10 @@ int write_all(int fd, const char* p, std::size_t n, WriteWatch* watch) {
             if (error == EAGAIN) (void)::poll(&room, 1, -1);
             continue;
         }
-        const int slice_ms = watch->slice_ms();
+        const int slice_ms = watch->slice_ms(watch->context);
         if (slice_ms < 0) return EAGAIN;
         if (error == EAGAIN && ::poll(&room, 1, slice_ms) > 0) continue;
-        watch->waited();
+        watch->waited(watch->context);
     }
     return 0;
 }

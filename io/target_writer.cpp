@@ -51,7 +51,8 @@ int TargetWriter::prepare(int fd, const struct stat& source) {
 // waiting write tells the observer before it goes on; so does every block.
 void TargetWriter::flush_block(std::size_t n) {
     if (n == 0) return;
-    if (const int e = write_all(fd_, buf_.data(), n, observer_ ? this : nullptr)) set_error(e);
+    const WriteWatch watch{&watch_slice, &watch_waited, this};
+    if (const int e = write_all(fd_, buf_.data(), n, observer_ ? &watch : nullptr)) set_error(e);
     used_ = 0;
     if (observer_) observer_->during_write();
 }

@@ -15,7 +15,7 @@
 
 namespace join {
 
-class TargetWriter : private ErrorSlot, private WriteWatch {
+class TargetWriter : private ErrorSlot {
   public:
     using ErrorSlot::take_error;
 
@@ -41,8 +41,10 @@ class TargetWriter : private ErrorSlot, private WriteWatch {
     void put(const char* p, std::size_t n);
     void flush_block(std::size_t n);
     // A FIFO's write that waits for room: the observer is told every slice.
-    int slice_ms() override { return kWaitSliceMs; }
-    void waited() override { observer_->during_write(); }
+    static int watch_slice(void*) { return kWaitSliceMs; }
+    static void watch_waited(void* self) {
+        static_cast<TargetWriter*>(self)->observer_->during_write();
+    }
 
     int fd_ = -1;
     WriteObserver* observer_ = nullptr;

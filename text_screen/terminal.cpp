@@ -92,20 +92,23 @@ void Terminal::set_key_modes() {
 
 void Terminal::write(std::string_view bytes) {
     // A terminal that has gone away is not an error of the run: the model stays true.
-    (void)write_all(fd_, bytes.data(), bytes.size(), this);
+    const WriteWatch watch{&watch_slice, &watch_waited, this};
+    (void)write_all(fd_, bytes.data(), bytes.size(), &watch);
 }
 
-int Terminal::slice_ms() {
-    if (!stop_waiting_) return kWaitSliceMs;
+int Terminal::watch_slice(void* self) {
+    const auto& t = *static_cast<const Terminal*>(self);
+    if (!t.stop_waiting_) return kWaitSliceMs;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        give_up_at_ - std::chrono::steady_clock::now());
+        t.give_up_at_ - std::chrono::steady_clock::now());
     if (left.count() <= 0) return -1; // the rest is dropped
     return std::min(kWaitSliceMs, static_cast<int>(left.count()));
 }
 
-void Terminal::waited() {
+void Terminal::watch_waited(void* self) {
     // Cut short by a signal, or a slice has gone by: the notes are looked at.
-    if (write_wait_) write_wait_(write_wait_context_);
+    const auto& t = *static_cast<const Terminal*>(self);
+    if (t.write_wait_) t.write_wait_(t.write_wait_context_);
 }
 
 void Terminal::stop_waiting(int grace_ms) {

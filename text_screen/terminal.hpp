@@ -45,7 +45,7 @@ class SavedTerminal {
     volatile std::sig_atomic_t taken_ = 0;
 };
 
-class Terminal : private WriteWatch {
+class Terminal {
   public:
     // /dev/tty, opened on a descriptor above the standard three so that it
     // never poses as standard input, and not blocking: every wait on it is
@@ -106,8 +106,8 @@ class Terminal : private WriteWatch {
     void set_key_modes();
     // A write that the terminal does not take at once: slices of the wait,
     // and the end of the grace once stop_waiting() was called.
-    int slice_ms() override;
-    void waited() override;
+    static int watch_slice(void* self);
+    static void watch_waited(void* self);
 
     int fd_;
     int erase_ = 0x7f;
