@@ -64,25 +64,12 @@ constexpr double kScale = 1e-100;
 
 LimitTally::LimitTally()
     : runs_(1), whole_(kLimits + 1, 0.0), paragraphs_(kLimits + 1, 0),
-      bins_(kLengthBins * (kLimits + 1), 0), longest_(2 * kLimits, 0) {}
+      bins_(kLengthBins * (kLimits + 1), 0), longest_(kLimits, 0) {}
 
 double LimitTally::chance_so_far(const Run& r) const {
     const std::int64_t apart = scale_ - r.scale;
     const double ratio = product_ / r.product;
     return r.open * (apart == 0 ? ratio : apart == 1 ? ratio * kScale : 0.0);
-}
-
-void LimitTally::longest_at_least(std::size_t from, std::size_t to, std::uint64_t length) {
-    for (from += kLimits, to += kLimits; from < to; from /= 2, to /= 2) {
-        if (from & 1) {
-            longest_[from] = std::max(longest_[from], length);
-            ++from;
-        }
-        if (to & 1) {
-            --to;
-            longest_[to] = std::max(longest_[to], length);
-        }
-    }
 }
 
 void LimitTally::close(const Run& r, std::size_t to, double edge) {
@@ -95,7 +82,7 @@ void LimitTally::close(const Run& r, std::size_t to, double edge) {
     std::int64_t* row = &bins_[length_bin(length) * (kLimits + 1)];
     ++row[r.from];
     --row[to];
-    longest_at_least(r.from, to, length);
+    longest_[to - 1] = std::max(longest_[to - 1], length);
 }
 
 void LimitTally::boundary(int threshold, double edge, double start) {
@@ -152,8 +139,8 @@ CandidateResult LimitTally::finish(std::size_t limit) const {
     ++bins[length_bin(last)];
     c.median = median_of(bins, c.paragraphs);
     c.longest = last;
-    for (std::size_t node = limit + kLimits; node > 0; node /= 2)
-        c.longest = std::max(c.longest, longest_[node]);
+    for (std::size_t l = limit; l < kLimits; ++l)
+        c.longest = std::max(c.longest, longest_[l]);
     return c;
 }
 

@@ -56,8 +56,12 @@ class RuleTally {
 // wherever a lower one does, and the limits fall into runs that began their
 // open paragraph at the same boundary: a break closes the runs above the
 // threshold and opens one run for all of them. Each close adds its
-// paragraph to the run's limits at once (difference arrays, and a tree for
-// the longest), so a boundary costs the same whatever the number of limits.
+// paragraph to the run's limits at once (difference arrays), so a boundary
+// costs the same whatever the number of limits. The longest paragraph needs
+// no more: a paragraph closed for the limits below `to` is as long as one of
+// every limit below `to` will be (the lower limits' open paragraphs began no
+// later and go on), so each close notes its length at `to - 1` only, and a
+// limit's longest is the most noted at it or above.
 class LimitTally {
   public:
     LimitTally();
@@ -77,7 +81,6 @@ class LimitTally {
     };
     double chance_so_far(const Run& r) const;
     void close(const Run& r, std::size_t to, double edge);
-    void longest_at_least(std::size_t from, std::size_t to, std::uint64_t length);
 
     std::vector<Run> runs_;
     // The product of the chances of no edge over every boundary so far,
@@ -88,7 +91,7 @@ class LimitTally {
     std::vector<double> whole_; // difference arrays over the limits
     std::vector<std::int64_t> paragraphs_;
     std::vector<std::int64_t> bins_;     // kLengthBins rows of kLimits + 1
-    std::vector<std::uint64_t> longest_; // a segment tree over the limits
+    std::vector<std::uint64_t> longest_; // the longest closed below each limit + 1
 };
 
 } // namespace whichjoin

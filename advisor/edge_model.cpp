@@ -15,10 +15,38 @@ int room_bin(int room) {
 }
 
 Share share_kind(std::uint64_t part, std::uint64_t whole, const ModelParameters& m) {
-    const double s = whole ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
-    if (s < m.rare_share) return Share::Rare;
-    if (s < m.some_share) return Share::Some;
+    // part / whole below a share, without a division.
+    if (part * 1000 < whole * m.rare_share || whole == 0) return Share::Rare;
+    if (part * 1000 < whole * m.some_share) return Share::Some;
     return Share::Often;
+}
+
+std::uint32_t edge_key(const EdgeSignals& s) {
+    const bool deeper = s.next_indent > s.first_indent;
+    const unsigned step = deeper ? 0 : s.next_indent < s.first_indent ? 1 : 2;
+    std::uint32_t k = static_cast<std::uint32_t>(s.gap);
+    k = k << 3 | static_cast<std::uint32_t>(s.end);
+    k = k << 3 | static_cast<std::uint32_t>(s.start);
+    k = k << 3 | static_cast<std::uint32_t>(room_bin(s.room));
+    k = k << 2 | step;
+    k = k << 1 | (s.next_indent > 0 ? 1u : 0u);
+    k = k << 2 | static_cast<std::uint32_t>(s.gap_style);
+    k = k << 2 | static_cast<std::uint32_t>(s.indent_style);
+    k = k << 1 | (s.first_short ? 1u : 0u);
+    k = k << 1 | (s.next_short ? 1u : 0u);
+    k = k << 1 | (s.first_indent > s.usual_indent ? 1u : 0u);
+    k = k << 1 | (s.next_indent > s.usual_indent ? 1u : 0u);
+    return k;
+}
+
+EdgeChances::Pair EdgeChances::at(const EdgeSignals& s) {
+    const std::uint32_t key = edge_key(s);
+    Slot& slot = slots_[(key * 2654435761u) >> 20];
+    if (slot.key != key) {
+        slot.key = key;
+        slot.chances = {edge_chance(s), edge_chance(s, kStartWeights)};
+    }
+    return slot.chances;
 }
 
 double edge_chance(const EdgeSignals& s, const EdgeWeights& w) {

@@ -13,6 +13,7 @@
 // entry or a table row, begins on the next line: the paragraphs the
 // measured share counts.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -94,10 +95,11 @@ struct ModelParameters {
     // share of the text's paragraphs are a tie: then the Gap rule is
     // preferred (any line end works), then the Indent rule, then the Length rule.
     double tie = 0.005;
-    // The style bins: under 3% of boundaries is rare, under 12% some (a
-    // paragraph of eight lines or fewer that starts indented makes it often).
-    double rare_share = 0.03;
-    double some_share = 0.12;
+    // The style bins, in thousandths of the boundaries: under 3% is rare,
+    // under 12% some (a paragraph of eight lines or fewer that starts
+    // indented makes it often).
+    std::uint64_t rare_share = 30;
+    std::uint64_t some_share = 120;
     // The wrap width is the width at most this share of the lines so far
     // exceed: real renderings hold a few long lines (a heading's underline,
     // a table row, a link) that a smaller share takes for the width, and the
@@ -116,5 +118,26 @@ Share share_kind(std::uint64_t part, std::uint64_t whole, const ModelParameters&
 // The chance that a paragraph edge stands at a boundary with these signals
 // (with kStartWeights: that a true paragraph begins after it).
 double edge_chance(const EdgeSignals& s, const EdgeWeights& w = kEdgeWeights);
+
+// The signals as the model sees them, each in its bin, packed into 22 bits:
+// two boundaries with the same key have the same chances.
+std::uint32_t edge_key(const EdgeSignals& s);
+
+// Both chances of a boundary, each worked out once for each key that comes
+// up (a text shows a few hundred): the pass then costs no exp per boundary.
+class EdgeChances {
+  public:
+    struct Pair {
+        double edge = 0, start = 0;
+    };
+    Pair at(const EdgeSignals& s);
+
+  private:
+    struct Slot {
+        std::uint32_t key = UINT32_MAX;
+        Pair chances;
+    };
+    std::array<Slot, 4096> slots_{};
+};
 
 } // namespace whichjoin

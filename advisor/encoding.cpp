@@ -100,22 +100,31 @@ void ByteCensus::add(const char* bytes, std::size_t size) {
     if (size == 0) return;
     const auto* u = reinterpret_cast<const unsigned char*>(bytes);
     const unsigned char* end = u + size;
-    // Line ends, with memchr: a CR LF may straddle two blocks.
+    // Line ends and Ctrl-Z bytes, in one loop the compiler runs over many
+    // bytes at a time; a CR LF may straddle two blocks.
     if (last_cr_ && u[0] == '\n') ++crlf_;
-    for (const unsigned char* p = u; (p = static_cast<const unsigned char*>(
-                                          std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
-         ++p) {
-        ++lf_;
-        if (p > u && p[-1] == '\r') ++crlf_;
+    std::uint64_t lf = 0, cr = 0, crlf = 0, ctrl_z = 0;
+    // Byte-wide counters over runs of at most 255 bytes: the loops run over
+    // many bytes at a time.
+    for (std::size_t from = 0; from < size; from += 255) {
+        const std::size_t to = std::min<std::size_t>(size, from + 255);
+        unsigned char n_lf = 0, n_cr = 0, n_crlf = 0, n_z = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            n_lf = static_cast<unsigned char>(n_lf + (u[i] == '\n'));
+            n_cr = static_cast<unsigned char>(n_cr + (u[i] == '\r'));
+            n_z = static_cast<unsigned char>(n_z + (u[i] == 0x1A));
+        }
+        for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i)
+            n_crlf = static_cast<unsigned char>(n_crlf + ((u[i] == '\n') & (u[i - 1] == '\r')));
+        lf += n_lf;
+        cr += n_cr;
+        crlf += n_crlf;
+        ctrl_z += n_z;
     }
-    for (const unsigned char* p = u; (p = static_cast<const unsigned char*>(
-                                          std::memchr(p, '\r', static_cast<std::size_t>(end - p))));
-         ++p)
-        ++cr_;
-    for (const unsigned char* p = u; (p = static_cast<const unsigned char*>(
-                                          std::memchr(p, 0x1A, static_cast<std::size_t>(end - p))));
-         ++p)
-        ++ctrl_z_;
+    lf_ += lf;
+    cr_ += cr;
+    crlf_ += crlf;
+    ctrl_z_ += ctrl_z;
     last_cr_ = end[-1] == '\r';
     if (first_nul_ < 0)
         if (const void* z = std::memchr(u, 0, size))

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "advisor/language.hpp"
 #include "advisor/text_pass.hpp"
 #include "core/buffer_sizes.hpp"
 
@@ -48,6 +49,7 @@ struct Sniff {
     join::LineEnds ends = join::LineEnds::LineConsole;
     Encoding encoding = Encoding::Cp866;
     bool binary = false;
+    bool russian = true; // advisor/language.hpp
 };
 
 // The first block of a regular file, read without moving the offset.
@@ -66,6 +68,8 @@ int sniff_file(int fd, Sniff& s) {
     // Plain ASCII so far: read as the tools' own CP866 until more is known.
     s.encoding = letters_encoding(guess_encoding(c));
     s.binary = looks_binary(c);
+    s.russian = looks_russian(std::string_view(first.get(), static_cast<std::size_t>(n)),
+                              Letters(s.encoding));
     return s.binary ? kNotText : 0;
 }
 
@@ -132,7 +136,7 @@ int examine_file(const std::string& name, FileReport& r) {
     // The letters of the first block's encoding sort the words and capitals
     // of the pass; the whole text's census names the encoding shown.
     const Letters letters(sn.encoding);
-    WordIndex words(letters);
+    WordIndex words(letters, sn.russian);
     TextPass pass(*r.survey, letters, &words);
     CensusObserver census;
     const int error = read_text(fd.get(), sn.ends, pass, census, r.ctrl_z);

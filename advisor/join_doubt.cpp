@@ -27,8 +27,9 @@ std::size_t JoinJudge::letters_in(std::string_view word) const {
 }
 
 std::optional<bool> JoinJudge::knows(std::string_view word) {
+    if (!words_.russian() || spent_) return std::nullopt;
     Dictionary* d = Dictionary::get();
-    if (!d || spent_) return std::nullopt;
+    if (!d) return std::nullopt;
     used_ = true;
     const std::optional<bool> known = d->knows(word, encoding_);
     spent_ = !known;
@@ -39,10 +40,10 @@ std::optional<JoinDoubt> JoinJudge::text_doubt(std::string_view before, std::str
                                                std::string_view hyphenated) const {
     const WordHasher& h = words_.hasher();
     if (words_.has_hyphenated(hyphenated)) return JoinDoubt::HyphenatedElsewhere;
-    if ((after.size() <= 12 &&
-         std::find(suffixes_.begin(), suffixes_.end(), h.lower(after)) != suffixes_.end()) ||
-        (before.size() <= 6 && h.lower(before) == prefix_))
-        return JoinDoubt::Particle;
+    const bool particle = (after.size() <= 12 && std::find(suffixes_.begin(), suffixes_.end(),
+                                                           h.lower(after)) != suffixes_.end()) ||
+                          (before.size() <= 6 && h.lower(before) == prefix_);
+    if (words_.russian() && particle) return JoinDoubt::Particle;
     std::string_view rest;
     const bool capital_after = letters_.first(after) == CharKind::Upper;
     const bool small_before = letters_.last(before, &rest) == CharKind::Lower;

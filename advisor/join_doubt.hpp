@@ -13,6 +13,8 @@
 //     starts in a small letter (names are often missing from it): doubtful; not when the first half
 //     is one that compounds always take solid (стерео-, фото-, авиа-: стереосистема is one word,
 //     missing from the dictionary).
+// The particles and the dictionary are asked about a Russian text only
+// (WordIndex::russian).
 
 #include <optional>
 #include <string>

@@ -42,28 +42,28 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
     JoinReport r;
     r.joins = unjudged_[f];
     // The joins of the family by their halves; each kind is judged once.
-    std::vector<const Join*> mine;
+    std::vector<Join> mine;
     for (const Join& j : joins_)
-        if (j.families & (1u << f)) mine.push_back(&j);
+        if (j.families & (1u << f)) mine.push_back(j);
     r.joins += mine.size();
     if (!words) return r;
     JoinJudge judge(letters.encoding(), *words);
     r.words_partial = words->full();
-    auto halves = [&](const Join* j) {
-        return std::string_view(halves_).substr(j->at, std::size_t{j->size_before} + j->size_after);
+    auto halves = [&](const Join& j) {
+        return std::string_view(halves_).substr(j.at, std::size_t{j.size_before} + j.size_after);
     };
-    auto before_of = [&](const Join* j) { return halves(j).substr(0, j->size_before); };
+    auto before_of = [&](const Join& j) { return halves(j).substr(0, j.size_before); };
     // By hash, then halves, then line: equal joins stand together, the first first.
-    std::sort(mine.begin(), mine.end(), [&](const Join* a, const Join* b) {
-        if (a->hash != b->hash) return a->hash < b->hash;
-        if (a->size_before != b->size_before) return a->size_before < b->size_before;
+    std::sort(mine.begin(), mine.end(), [&](const Join& a, const Join& b) {
+        if (a.hash != b.hash) return a.hash < b.hash;
+        if (a.size_before != b.size_before) return a.size_before < b.size_before;
         const int c = halves(a).compare(halves(b));
-        return c != 0 ? c < 0 : a->line < b->line;
+        return c != 0 ? c < 0 : a.line < b.line;
     });
     for (std::size_t i = 0; i < mine.size();) {
         std::size_t k = i + 1;
-        while (k < mine.size() && mine[k]->hash == mine[i]->hash &&
-               mine[k]->size_before == mine[i]->size_before && halves(mine[k]) == halves(mine[i]))
+        while (k < mine.size() && mine[k].hash == mine[i].hash &&
+               mine[k].size_before == mine[i].size_before && halves(mine[k]) == halves(mine[i]))
             ++k;
         const std::string before(before_of(mine[i]));
         const std::string after(halves(mine[i]).substr(before.size()));
@@ -75,7 +75,7 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
         // Every place, as FILE:LINE for the user to look at (the list is cut below).
         const std::string joined = before + after;
         for (std::size_t n = from; n < k && n - from < kListedJoins; ++n)
-            r.listed.push_back({mine[n]->line, before, after, joined, *reason});
+            r.listed.push_back({mine[n].line, before, after, joined, *reason});
     }
     r.dictionary_used = judge.dictionary_used();
     r.dictionary_spent = judge.dictionary_spent();

@@ -155,8 +155,7 @@ void TextPass::line(const ScannedLine& sl) {
     const int threshold = length_threshold(ended_[kZeroRun], top_shortest_);
     if (have_text_) {
         const EdgeSignals s = signals(next, gap_);
-        const double edge = edge_chance(s);
-        const double start = edge_chance(s, kStartWeights);
+        const auto [edge, start] = chances_.at(s);
         paragraphs_ += edge * start;
         gap_rule_.boundary(gap_ended, edge, start);
         indent_rule_.boundary(indent_ended, edge, start);

@@ -104,6 +104,7 @@ class TextPass {
     RuleTally gap_rule_, indent_rule_;
     double paragraphs_ = 1.0;
     LimitTally limits_;
+    EdgeChances chances_;
     JoinLedger joins_;
     std::uint64_t long_bytes_ = 0, text_bytes_ = 0;
 };

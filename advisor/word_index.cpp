@@ -111,8 +111,9 @@ bool ends_with(std::string_view word, std::string_view tail) {
 
 } // namespace
 
-WordIndex::WordIndex(const Letters& letters, std::size_t word_budget, std::size_t hyphenated_budget)
-    : letters_(letters), hasher_(letters.encoding()), words_(word_budget),
+WordIndex::WordIndex(const Letters& letters, bool russian, std::size_t word_budget,
+                     std::size_t hyphenated_budget)
+    : letters_(letters), russian_(russian), hasher_(letters.encoding()), words_(word_budget),
       hyphenated_(hyphenated_budget), glued_(hyphenated_budget) {
     const Encoding e = letters.encoding();
     for (int c = 0; c < 2; ++c) {
@@ -251,8 +252,30 @@ void WordIndex::add_glued(std::string_view text, bool skip_first, bool skip_last
     flush();
 }
 
+void WordIndex::add_hyphenated_only(std::string_view text, bool skip_first, bool skip_last) {
+    const auto* d = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t first_start = 0;
+    while (first_start < n && !(flags_[d[first_start]] & kWordBit))
+        ++first_start;
+    std::size_t done = 0;
+    for (std::size_t i = first_start; i + 1 < n;) {
+        const void* h = std::memchr(d + i, '-', n - 1 - i);
+        if (!h) break;
+        i = static_cast<std::size_t>(static_cast<const unsigned char*>(h) - d);
+        if (i > 0 && i >= done && (flags_[d[i - 1]] & kWordBit) && (flags_[d[i + 1]] & kWordBit))
+            done = add_hyphenated(text, i, first_start, skip_first, skip_last);
+        ++i;
+    }
+}
+
 void WordIndex::add_line(std::string_view text, bool skip_first, bool skip_last) {
     if (text.empty()) return;
+    if (!russian_) {
+        add_hyphenated_only(text, skip_first, skip_last);
+        if (glued_.size() > 0) add_glued(text, skip_first, skip_last);
+        return;
+    }
     const auto* d = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     // The words are runs of word bytes. The scan takes 64 bytes at a time as

@@ -52,8 +52,13 @@ inline constexpr std::size_t kHyphenatedBudget = std::size_t{32} << 20;
 
 class WordIndex {
   public:
-    explicit WordIndex(const Letters& letters, std::size_t word_budget = kWordBudget,
+    // `russian`: the text is in Russian (advisor/language.hpp); of any other,
+    // only the hyphenated words and their glued forms are kept, and the
+    // check makes no Russian test.
+    explicit WordIndex(const Letters& letters, bool russian = true,
+                       std::size_t word_budget = kWordBudget,
                        std::size_t hyphenated_budget = kHyphenatedBudget);
+    bool russian() const { return russian_; }
 
     // The words of one trimmed line that the check may ask about (see
     // above). The first word is left out when it is the second half of a
@@ -79,8 +84,11 @@ class WordIndex {
                                bool skip_first, bool skip_last);
     void add_plain(std::string_view text, std::size_t from, std::size_t to);
     void add_glued(std::string_view text, bool skip_first, bool skip_last);
+    // The hyphenated words of a line, found by their hyphens alone.
+    void add_hyphenated_only(std::string_view text, bool skip_first, bool skip_last);
 
     const Letters& letters_;
+    bool russian_;
     WordHasher hasher_;
     // The particles in the text's encoding, in small and in capital letters.
     std::string suffixes_[2][5], prefix_[2];

@@ -84,3 +84,25 @@ TEST(WhichjoinJoins, CaseDoesNotHideTheHyphenatedForm) {
     EXPECT_EQ(r.joins.listed[0].reason, whichjoin::JoinDoubt::HyphenatedElsewhere);
     EXPECT_EQ(r.joins.listed[0].line, 3u);
 }
+
+TEST(WhichjoinJoins, ATextInAnotherLanguageGetsNoRussianTests) {
+    // Made-up words: the particle is no particle there, and the dictionary
+    // is not asked; a hyphenated form that stands elsewhere still counts.
+    std::string t;
+    for (int i = 0; i < 12; ++i)
+        t += "втсйы дфдби рцсп ъфзвп лры асбъищекй мчжршхджп жухфпммю гъй пвй\r\n";
+    t += "дфдби какой-\r\nнибудь рцсп жух-\r\nфп лры, а жух-фп.\r\n";
+    TempDir dir;
+    write_file(dir.file("t.txt"), whichjoin::from_utf8(t, whichjoin::Encoding::Cp866));
+    whichjoin::FileReport r;
+    {
+        join::ErrorSlot failure;
+        whichjoin::examine(dir.file("t.txt"), r, failure);
+        ASSERT_EQ(failure.take_error(), 0);
+    }
+    EXPECT_EQ(r.joins.joins, 2u);
+    ASSERT_EQ(r.joins.listed.size(), 1u);
+    EXPECT_EQ(r.joins.listed[0].reason, whichjoin::JoinDoubt::HyphenatedElsewhere);
+    EXPECT_EQ(r.joins.listed[0].line, 14u);
+    EXPECT_FALSE(r.joins.dictionary_used);
+}

@@ -258,3 +258,28 @@ TEST(WhichjoinModel, ThePassReadsTheNextLinesStart) {
     }
     EXPECT_GT(paragraphs[1], paragraphs[0]);
 }
+
+TEST(WhichjoinModel, CachedChancesAreTheModelsOwn) {
+    // Every signal at random, many more combinations than the cache holds:
+    // each pair of chances is the model's, to the last bit.
+    std::mt19937 random(7);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    EdgeChances chances;
+    for (int i = 0; i < 200000; ++i) {
+        EdgeSignals s;
+        s.gap = static_cast<Gap>(pick(3));
+        s.end = static_cast<End>(pick(7));
+        s.start = static_cast<Start>(pick(6));
+        s.room = pick(80) - 20;
+        s.first_indent = pick(12);
+        s.next_indent = pick(12);
+        s.gap_style = static_cast<Share>(pick(3));
+        s.indent_style = static_cast<Share>(pick(3));
+        s.first_short = pick(2) == 1;
+        s.next_short = pick(2) == 1;
+        s.usual_indent = pick(6);
+        const EdgeChances::Pair p = chances.at(s);
+        ASSERT_EQ(p.edge, edge_chance(s)) << i;
+        ASSERT_EQ(p.start, edge_chance(s, kStartWeights)) << i;
+    }
+}

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "advisor/encoding.hpp"
+#include "advisor/language.hpp"
 #include "advisor/word_index.hpp"
 
 namespace {
@@ -49,7 +50,7 @@ TEST(WhichjoinWords, NoWordIsFoundThatNeverStood) {
 
 TEST(WhichjoinWords, ABudgetTooSmallForTheWordsIsSaid) {
     const whichjoin::Letters letters(kCp866);
-    whichjoin::WordIndex index(letters, std::size_t{1} << 20, std::size_t{1} << 20);
+    whichjoin::WordIndex index(letters, true, std::size_t{1} << 20, std::size_t{1} << 20);
     for (unsigned n = 0; n < 200000; ++n)
         index.add_line(word(n), false, false);
     EXPECT_TRUE(index.full());
@@ -80,4 +81,36 @@ TEST(WhichjoinWords, KeepsThePlainWordsTheCheckAsksAbout) {
     EXPECT_TRUE(index.has_hyphenated(cp("Из-за")));
     EXPECT_TRUE(index.has_hyphenated(cp("во-первых")));
     EXPECT_FALSE(index.has_hyphenated(cp("дом-")));
+}
+
+TEST(WhichjoinWords, TheLanguageOfTheTextsStart) {
+    const whichjoin::Letters letters(kCp866);
+    auto cp = [](const std::string& utf8) { return whichjoin::from_utf8(utf8, kCp866); };
+    std::string russian, english, made_up;
+    for (int i = 0; i < 20; ++i) {
+        russian += "Когда он пришёл домой, было уже поздно, и никто не ждал его на крыльце. ";
+        english += "When he came home it was late, and nobody waited for him at the door. ";
+        made_up += "втсйы дфдби рцсп ъфзвп лры асбъищекй мчжршхджп жухфпммю гъй пвй ";
+    }
+    EXPECT_TRUE(whichjoin::looks_russian(cp(russian), letters));
+    EXPECT_FALSE(whichjoin::looks_russian(english, letters));
+    EXPECT_FALSE(whichjoin::looks_russian(cp(made_up), letters));
+    // Too few words to tell: taken for Russian.
+    EXPECT_TRUE(whichjoin::looks_russian(cp("втсйы дфдби рцсп"), letters));
+}
+
+TEST(WhichjoinWords, OfAnotherLanguageOnlyTheHyphenatedWordsAreKept) {
+    const whichjoin::Letters letters(kCp866);
+    whichjoin::WordIndex index(letters, false);
+    auto cp = [](const char* utf8) { return whichjoin::from_utf8(utf8, kCp866); };
+    index.add_line(cp("какойто из-за, Во-первых кое-как дом-"), false, true);
+    index.add_line(cp("изза вопервых"), false, false);
+    EXPECT_FALSE(index.russian());
+    EXPECT_TRUE(index.has_hyphenated(cp("из-за")));
+    EXPECT_TRUE(index.has_hyphenated(cp("во-первых")));
+    EXPECT_TRUE(index.has_hyphenated(cp("кое-как")));
+    EXPECT_FALSE(index.has_hyphenated(cp("дом-")));
+    EXPECT_FALSE(index.has_word(cp("какойто"))) << "a particle's word is not kept";
+    EXPECT_TRUE(index.has_word(cp("изза"))) << "a glued form is";
+    EXPECT_TRUE(index.has_word(cp("вопервых")));
 }
