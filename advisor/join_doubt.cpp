@@ -28,11 +28,14 @@ std::size_t JoinJudge::letters_in(std::string_view word) const {
 
 std::optional<bool> JoinJudge::knows(std::string_view word) {
     if (!words_.russian() || spent_) return std::nullopt;
+    const auto seen = known_.find(std::string(word));
+    if (seen != known_.end()) return seen->second;
     Dictionary* d = Dictionary::get();
     if (!d) return std::nullopt;
     used_ = true;
     const std::optional<bool> known = d->knows(word, encoding_);
     spent_ = !known;
+    if (known) known_.emplace(word, *known);
     return known;
 }
 
@@ -86,8 +89,8 @@ std::optional<JoinDoubt> JoinJudge::judge(std::string_view before, std::string_v
     }
     // The first half first: a word split at its syllables seldom has one
     // that is a word, so most joins take one look-up here.
-    if (halves_may_be_words(before, after) && knows(before) == true && knows(after) == true &&
-        knows(joined) == false)
+    if (words_.russian() && halves_may_be_words(before, after) && knows(before) == true &&
+        knows(after) == true && knows(joined) == false)
         return JoinDoubt::UnknownJoined;
     return std::nullopt;
 }

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "advisor/dictionary.hpp"
@@ -61,6 +62,9 @@ class JoinJudge {
     std::vector<std::string> adverb_ends_; // -ски, -ому ... of по-русски, по-моему
     std::vector<std::string> solid_;       // стерео-, фото- ...
     bool used_ = false, spent_ = false;
+    // What the dictionary said of each word asked about: a word comes up
+    // in many joins, and a look-up takes microseconds.
+    std::unordered_map<std::string, bool> known_;
 };
 
 } // namespace whichjoin

@@ -4,7 +4,7 @@
 // known (by advisor/join_doubt.hpp: the text's words, the particles, the
 // dictionary). Each join is kept as its
 // two halves and its line in one growing buffer (a few dozen bytes per
-// hyphen the rules remove); the distinct ones are judged once, at the end.
+// hyphen the rules remove).
 
 #include <cstdint>
 #include <string>
@@ -53,7 +53,6 @@ class JoinLedger {
 
   private:
     struct Join {
-        std::uint64_t hash; // of the halves, to find equal joins fast
         std::uint64_t line;
         std::uint32_t at; // its halves in `halves_`: before, '\0', after
         std::uint8_t size_before, size_after;

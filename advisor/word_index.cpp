@@ -169,11 +169,11 @@ void WordIndex::add_plain(std::string_view text, std::size_t from, std::size_t t
 bool WordIndex::has_word(std::string_view word) const {
     if (word.find('-') != std::string_view::npos) return has_hyphenated(word);
     if (word.size() < kShortest) return true;
-    return words_.contains(hasher_.lower(word));
+    return words_.size() > 0 && words_.contains(hasher_.lower(word));
 }
 
 bool WordIndex::has_hyphenated(std::string_view word) const {
-    return hyphenated_.contains(hasher_.lower(word));
+    return hyphenated_.size() > 0 && hyphenated_.contains(hasher_.lower(word));
 }
 
 std::size_t WordIndex::add_hyphenated(std::string_view text, std::size_t hyphen,
