@@ -14,6 +14,12 @@ void JoinLedger::add(std::string_view before, std::string_view after, std::uint6
         count(families);
         return;
     }
+    if (joins_.size() >= kKeptJoins) {
+        count(families);
+        for (std::size_t f = 0; f < kJoinFamilies; ++f)
+            if (families & (1u << f)) ++unkept_[f];
+        return;
+    }
     joins_.push_back(
         {line, static_cast<std::uint32_t>(halves_.size()), static_cast<std::uint8_t>(before.size()),
          static_cast<std::uint8_t>(after.size()), static_cast<std::uint8_t>(families)});
@@ -30,6 +36,7 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
     const auto bit = 1u << static_cast<unsigned>(family);
     JoinReport r;
     r.joins = unjudged_[static_cast<std::size_t>(family)];
+    r.unchecked = unkept_[static_cast<std::size_t>(family)];
     for (const Join& j : joins_)
         if (j.families & bit) ++r.joins;
     if (!words) return r;

@@ -30,10 +30,15 @@ struct JoinReport {
     bool dictionary_used = false;     // the spelling dictionary was asked
     bool dictionary_spent = false;    // ... and later joins were judged without it
     bool words_partial = false;       // the text had more distinct words than were kept
+    std::uint64_t unchecked = 0;      // joins past those the ledger keeps: counted only
 };
 
 // Joins that look wrong are listed up to this many; the rest are counted.
 inline constexpr std::size_t kListedJoins = 1000;
+// The joins kept to be judged, at most (some 30 bytes each): half a million,
+// where a long novel has a few thousand; the memory stays bounded whatever
+// the length of the text, and later joins are only counted.
+inline constexpr std::size_t kKeptJoins = std::size_t{1} << 19;
 
 // The families of rules whose joins differ: the Gap rule, the Indent rule,
 // and the Length rule (every limit but 0, then the limit 0, which also
@@ -61,6 +66,7 @@ class JoinLedger {
     std::vector<Join> joins_;
     std::string halves_;
     std::uint64_t unjudged_[kJoinFamilies] = {0, 0, 0, 0};
+    std::uint64_t unkept_[kJoinFamilies] = {0, 0, 0, 0}; // of them, past kKeptJoins
 };
 
 } // namespace whichjoin

@@ -114,7 +114,8 @@ std::string json_report(const FileReport& r) {
     o += ",\"confidence\":" + quoted(confidence(e)) + ",\"share\":" + number(e.best.share);
     o += ",\"raw_share\":" + number(e.best.raw_share);
     o += ",\"rule_shares\":{\"gap\":" + number(e.gap.share) +
-         ",\"indent\":" + number(e.indent.share) + ",\"length\":" + number(e.length.share) + "}";
+         ",\"indent\":" + number(e.indent.share) + ",\"length\":" + number(e.length.share) +
+         ",\"length_limit\":" + std::to_string(e.length.limit) + "}";
     if (r.second_pass) {
         o += ",\"paragraphs\":" + u(r.result.paragraphs) +
              ",\"median_paragraph\":" + u(r.result.median) +
@@ -124,6 +125,7 @@ std::string json_report(const FileReport& r) {
              (r.joins.dictionary_used ? host(Dictionary::get()->path()) : std::string("null"));
         o += std::string(",\"dictionary_spent\":") + (r.joins.dictionary_spent ? "true" : "false");
         o += std::string(",\"words_partial\":") + (r.joins.words_partial ? "true" : "false");
+        o += ",\"unchecked_joins\":" + u(r.joins.unchecked);
         o += ",\"doubtful_joins\":[";
         first = true;
         for (const DoubtfulJoin& j : r.joins.listed) {
@@ -137,7 +139,8 @@ std::string json_report(const FileReport& r) {
     } else {
         o += ",\"paragraphs\":null,\"median_paragraph\":null,\"longest_paragraph\":null";
         o += ",\"joins\":null,\"doubtful_join_count\":null,\"dictionary\":null";
-        o += ",\"dictionary_spent\":false,\"words_partial\":false,\"doubtful_joins\":null";
+        o += ",\"dictionary_spent\":false,\"words_partial\":false,\"unchecked_joins\":null,"
+             "\"doubtful_joins\":null";
     }
     return o + "}\n";
 }

@@ -154,6 +154,9 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
     if (r.joins.words_partial)
         checked += " (the text has more distinct words than are kept, so a join may be called "
                    "doubtful whose word does stand in the text)";
+    if (r.joins.unchecked)
+        checked += " (the last " + grouped(r.joins.unchecked) +
+                   " were not checked: the text has more joins than are kept)";
     o += field("hyphens",
                plural(r.joins.joins, "join", "joins") + ", " + grouped(r.joins.doubtful) +
                    " doubtful" + checked + (r.joins.doubtful ? ":" : ""),

@@ -114,7 +114,7 @@ bool ends_with(std::string_view word, std::string_view tail) {
 WordIndex::WordIndex(const Letters& letters, bool russian, std::size_t word_budget,
                      std::size_t hyphenated_budget)
     : letters_(letters), russian_(russian), hasher_(letters.encoding()), words_(word_budget),
-      hyphenated_(hyphenated_budget), glued_(hyphenated_budget) {
+      hyphenated_(hyphenated_budget) {
     const Encoding e = letters.encoding();
     for (int c = 0; c < 2; ++c) {
         for (int k = 0; k < 5; ++k)
@@ -195,61 +195,7 @@ std::size_t WordIndex::add_hyphenated(std::string_view text, std::size_t hyphen,
     char lowered[WordSet::kMaxWord] = {};
     hasher_.lower_into(text.substr(start, end - start), lowered);
     hyphenated_.add(std::string_view(lowered, end - start));
-    std::size_t glued = 0;
-    for (std::size_t k = 0; k < end - start; ++k)
-        if (lowered[k] != '-') lowered[glued++] = lowered[k];
-    glued_.add(std::string_view(lowered, glued));
-    glued_sizes_[glued] = true;
     return end;
-}
-
-// Each word of the line that is the glued form of a hyphenated word seen so
-// far; only a text with hyphenated words pays for this look at its words.
-// A word that is part of a hyphenated one is no such form; the others of a
-// length some glued form has are looked up in batches, their slots fetched
-// side by side.
-void WordIndex::add_glued(std::string_view text, bool skip_first, bool skip_last) {
-    const auto* d = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    auto word = [&](std::size_t i) { return (flags_[d[i]] & kWordBit) != 0; };
-    struct Pending {
-        std::uint64_t hash;
-        std::size_t size;
-        char bytes[WordSet::kMaxWord];
-    };
-    Pending batch[8];
-    std::size_t queued = 0;
-    auto flush = [&] {
-        for (std::size_t k = 0; k < queued; ++k) {
-            const std::string_view w(batch[k].bytes, batch[k].size);
-            if (glued_.contains(w, batch[k].hash)) words_.add(w, batch[k].hash);
-        }
-        queued = 0;
-    };
-    bool first = true;
-    for (std::size_t i = 0; i < n;) {
-        if (!word(i)) {
-            ++i;
-            continue;
-        }
-        const std::size_t start = i;
-        while (i < n && word(i))
-            ++i;
-        const std::size_t size = i - start;
-        const bool last = i == n || (i + 1 == n && d[i] == '-');
-        const bool part = (start >= 2 && d[start - 1] == '-' && word(start - 2)) ||
-                          (i + 1 < n && d[i] == '-' && word(i + 1));
-        const bool skip = (first && skip_first) || (skip_last && last) || part;
-        first = false;
-        if (skip || size < kShortest || size > WordSet::kMaxWord || !glued_sizes_[size]) continue;
-        Pending& p = batch[queued];
-        hasher_.lower_into(text.substr(start, size), p.bytes);
-        p.size = size;
-        p.hash = WordSet::hash(std::string_view(p.bytes, size));
-        glued_.prefetch(p.hash);
-        if (++queued == std::size(batch)) flush();
-    }
-    flush();
 }
 
 void WordIndex::add_hyphenated_only(std::string_view text, bool skip_first, bool skip_last) {
@@ -273,7 +219,6 @@ void WordIndex::add_line(std::string_view text, bool skip_first, bool skip_last)
     if (text.empty()) return;
     if (!russian_) {
         add_hyphenated_only(text, skip_first, skip_last);
-        if (glued_.size() > 0) add_glued(text, skip_first, skip_last);
         return;
     }
     const auto* d = reinterpret_cast<const unsigned char*>(text.data());
@@ -329,7 +274,6 @@ void WordIndex::add_line(std::string_view text, bool skip_first, bool skip_last)
         }
         carry = (words >> (count - 1)) & 1;
     }
-    if (glued_.size() > 0) add_glued(text, skip_first, skip_last);
 }
 
 std::string_view trailing_word(std::string_view text, const Letters& letters) {

@@ -4,17 +4,14 @@
 // hyphenated word that stands inside a line, and of the other words those
 // that the check's text rules would doubt as the joined form of a split
 // hyphen: a word that ends like a particle written with a hyphen (-то,
-// -либо, -нибудь, -ка, -таки) or begins like one (кое-), a word with a
-// capital after a small letter, and a word that is a hyphenated word of an
-// earlier line (or of its own) without its hyphens. Other words are not
-// kept: a join whose joined word is one of them is judged by the dictionary
-// alone. Keeping
+// -либо, -нибудь, -ка, -таки) or begins like one (кое-), and a word with a
+// capital after a small letter. Other words are not kept: a join whose
+// joined word is one of them is judged by the dictionary alone. Keeping
 // only these makes the scan a look at the bytes around each word's end,
 // not a copy of every word. Words are compared without regard to case. The
 // sets share a budget of memory; a text with more distinct words than that
 // fills them, and the check then says it saw only part of the words.
 
-#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -53,7 +50,7 @@ inline constexpr std::size_t kHyphenatedBudget = std::size_t{32} << 20;
 class WordIndex {
   public:
     // `russian`: the text is in Russian (advisor/language.hpp); of any other,
-    // only the hyphenated words and their glued forms are kept, and the
+    // only the hyphenated words are kept, and the
     // check makes no Russian test.
     explicit WordIndex(const Letters& letters, bool russian = true,
                        std::size_t word_budget = kWordBudget,
@@ -75,7 +72,7 @@ class WordIndex {
     bool has_hyphenated(std::string_view word) const;
     const WordHasher& hasher() const { return hasher_; }
     // True when the text had more distinct words than the budget holds.
-    bool full() const { return words_.full() || hyphenated_.full() || glued_.full(); }
+    bool full() const { return words_.full() || hyphenated_.full(); }
     bool hyphenated_full() const { return full(); }
 
   private:
@@ -83,7 +80,6 @@ class WordIndex {
     std::size_t add_hyphenated(std::string_view text, std::size_t hyphen, std::size_t first_start,
                                bool skip_first, bool skip_last);
     void add_plain(std::string_view text, std::size_t from, std::size_t to);
-    void add_glued(std::string_view text, bool skip_first, bool skip_last);
     // The hyphenated words of a line, found by their hyphens alone.
     void add_hyphenated_only(std::string_view text, bool skip_first, bool skip_last);
 
@@ -97,9 +93,7 @@ class WordIndex {
     // the first byte of кое's first letter; bit 4: the hyphen; bit 5: the
     // byte before a particle's last byte.
     unsigned char flags_[256];
-    // glued_: the hyphenated words without their hyphens.
-    WordSet words_, hyphenated_, glued_;
-    std::bitset<WordSet::kMaxWord + 1> glued_sizes_; // the lengths of the glued forms
+    WordSet words_, hyphenated_;
 };
 
 // The word at the end of `text` (letters and the hyphens between them).

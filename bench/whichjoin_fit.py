@@ -188,6 +188,8 @@ def features(bd):
     if b["ind"] > 0 and bd["gap"] == "none": f.append("bind")
     if BLOCK:
         f.append("block=%d%d" % (a["ind"] > bd["usual"], b["ind"] > bd["usual"]))
+    if CODE:
+        f.append("code=%d%d" % (code_like(a["line"]), code_like(b["line"])))
     if EXTRA:
         short_next = (b["ind"] + b["n"]) * 10 < bd["W"] * 6
         short_first = (a["ind"] + a["n"]) * 10 < bd["W"] * 6
@@ -314,6 +316,16 @@ def fit(books, iters=5000, l2=1.0, labels="labels", yes="E"):
         for i in range(len(names)):
             wts[i] -= lr * (g[i] / tot + l2 * wts[i] / tot)
     return bias, dict(zip(names, wts))
+
+
+CODE = os.environ.get("CODE", "0") == "1"
+CODE_STARTS = set(os.environ.get("CODE_STARTS", "#{}/*(;<$|["))
+CODE_ENDS = set(os.environ.get("CODE_ENDS", ";{}(\\"))
+
+
+def code_like(line):
+    t = line.strip(" ")
+    return t[0] in CODE_STARTS or t[-1] in CODE_ENDS
 
 
 TEMPERATURE = float(os.environ.get("TEMPERATURE", "1"))

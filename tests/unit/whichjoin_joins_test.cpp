@@ -18,7 +18,7 @@ const char* const kLines[] = {
     "Вчера опять кто-",                                      // 3: the form stands in line 1
     "то стучал в окно, и какой-",                            // 4: a particle
     "нибудь сосед это слышал. Большая стол-",                // 5: a plain word
-    "ица стоит на площади, а во-",                           // 6: the joined form stands too
+    "ица стоит на площади, а во-",                           // 6: both forms stand: doubtful
     "первых она красива. Мы кое-",                           // 7: a particle before the hyphen
     "как дошли. Вопервых, писали тогда и так.",              // 8
 };
@@ -46,8 +46,8 @@ TEST(WhichjoinJoins, DoubtfulAndPlainJoins) {
         }
         ASSERT_EQ(r.encoding, e);
         EXPECT_EQ(r.joins.joins, 5u);
-        ASSERT_EQ(r.joins.doubtful, 3u);
-        ASSERT_EQ(r.joins.listed.size(), 3u);
+        ASSERT_EQ(r.joins.doubtful, 4u);
+        ASSERT_EQ(r.joins.listed.size(), 4u);
         const struct {
             std::uint64_t line;
             const char *before, *after, *joined;
@@ -55,9 +55,10 @@ TEST(WhichjoinJoins, DoubtfulAndPlainJoins) {
         } expected[] = {
             {3, "кто", "то", "ктото", whichjoin::JoinDoubt::HyphenatedElsewhere},
             {4, "какой", "нибудь", "какойнибудь", whichjoin::JoinDoubt::Particle},
+            {6, "во", "первых", "вопервых", whichjoin::JoinDoubt::HyphenatedElsewhere},
             {7, "кое", "как", "коекак", whichjoin::JoinDoubt::Particle},
         };
-        for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t i = 0; i < 4; ++i) {
             const whichjoin::DoubtfulJoin& j = r.joins.listed[i];
             EXPECT_EQ(j.line, expected[i].line);
             EXPECT_EQ(whichjoin::to_utf8(j.before, e), expected[i].before);

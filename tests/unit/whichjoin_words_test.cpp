@@ -66,15 +66,14 @@ TEST(WhichjoinWords, KeepsThePlainWordsTheCheckAsksAbout) {
     index.add_line(cp("(Какойто) сидел, КОЕКАК ПиксельВоксель! ВОПЕРВЫХ стол"), false, false);
     index.add_line(cp("ктонибудь из-за, во-первых дом-"), false, true);
     index.add_line(cp("вопервых, давайка изза таки нибудь"), true, false);
-    index.add_line(cp("и вопервых."), false, false); // after its hyphenated form
     const struct {
         const char* word;
         bool kept;
     } cases[] = {
-        {"какойто", true},  {"КОЕКАК", true}, {"пиксельвоксель", true}, {"ктонибудь", true},
-        {"давайка", true},  {"изза", true},   {"таки", true},           {"нибудь", true},
-        {"сидел", false},   {"стол", false},  {"ПИКСЕЛЬ", false},       {"дом", false},
-        {"вопервых", true},
+        {"какойто", true},   {"КОЕКАК", true}, {"пиксельвоксель", true}, {"ктонибудь", true},
+        {"давайка", true},   {"изза", false},  {"таки", true},           {"нибудь", true},
+        {"сидел", false},    {"стол", false},  {"ПИКСЕЛЬ", false},       {"дом", false},
+        {"вопервых", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(index.has_word(cp(c.word)), c.kept) << c.word;
@@ -111,6 +110,4 @@ TEST(WhichjoinWords, OfAnotherLanguageOnlyTheHyphenatedWordsAreKept) {
     EXPECT_TRUE(index.has_hyphenated(cp("кое-как")));
     EXPECT_FALSE(index.has_hyphenated(cp("дом-")));
     EXPECT_FALSE(index.has_word(cp("какойто"))) << "a particle's word is not kept";
-    EXPECT_TRUE(index.has_word(cp("изза"))) << "a glued form is";
-    EXPECT_TRUE(index.has_word(cp("вопервых")));
 }
