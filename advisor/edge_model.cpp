@@ -21,6 +21,13 @@ Share share_kind(std::uint64_t part, std::uint64_t whole, const ModelParameters&
     return Share::Often;
 }
 
+bool code_like(std::string_view t) {
+    if (t.empty()) return false;
+    constexpr std::string_view kStarts = "#{}/*(;<$|[", kEnds = ";{}(\\";
+    return kStarts.find(t.front()) != std::string_view::npos ||
+           kEnds.find(t.back()) != std::string_view::npos;
+}
+
 std::uint32_t edge_key(const EdgeSignals& s) {
     const bool deeper = s.next_indent > s.first_indent;
     const unsigned step = deeper ? 0 : s.next_indent < s.first_indent ? 1 : 2;
@@ -36,6 +43,8 @@ std::uint32_t edge_key(const EdgeSignals& s) {
     k = k << 1 | (s.next_short ? 1u : 0u);
     k = k << 1 | (s.first_indent > s.usual_indent ? 1u : 0u);
     k = k << 1 | (s.next_indent > s.usual_indent ? 1u : 0u);
+    k = k << 1 | (s.first_code ? 1u : 0u);
+    k = k << 1 | (s.next_code ? 1u : 0u);
     return k;
 }
 
@@ -66,6 +75,7 @@ double edge_chance(const EdgeSignals& s, const EdgeWeights& w) {
     if (s.next_indent > 0 && s.gap == Gap::None) z += w.next_indented;
     z += w.shape[s.first_short ? 1 : 0][s.next_short ? 1 : 0][s.gap != Gap::None ? 1 : 0];
     z += w.block[s.first_indent > s.usual_indent ? 1 : 0][s.next_indent > s.usual_indent ? 1 : 0];
+    z += w.code[s.first_code ? 1 : 0][s.next_code ? 1 : 0];
     z = std::clamp(z, -30.0, 30.0);
     return 1.0 / (1.0 + std::exp(-z));
 }

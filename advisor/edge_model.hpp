@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace whichjoin {
 
@@ -63,6 +64,9 @@ struct EdgeSignals {
     // The commonest indentation of the text lines so far: lines deeper than
     // it are mostly a code block, a list or a table.
     int usual_indent = 0;
+    // Each line begins or ends like a line of program code (code_like).
+    bool first_code = false;
+    bool next_code = false;
 };
 
 // The fitted weights of the logistic model, in logits.
@@ -84,6 +88,8 @@ struct EdgeWeights {
     double shape[2][2][2];
     // Whether the first and the next line are deeper than the usual indentation.
     double block[2][2];
+    // Whether the first and the next line look like program code.
+    double code[2][2];
 };
 
 extern const EdgeWeights kEdgeWeights;  // an edge between the two lines
@@ -119,7 +125,13 @@ Share share_kind(std::uint64_t part, std::uint64_t whole, const ModelParameters&
 // (with kStartWeights: that a true paragraph begins after it).
 double edge_chance(const EdgeSignals& s, const EdgeWeights& w = kEdgeWeights);
 
-// The signals as the model sees them, each in its bin, packed into 22 bits:
+// Whether a trimmed text line begins or ends like a line of program code
+// (#include, a brace, a comment, a bracket, a shell prompt; a semicolon, a
+// brace, an open bracket or a backslash at the end): code blocks are no
+// paragraphs, and a rule that keeps each line of one apart gains nothing.
+bool code_like(std::string_view trimmed);
+
+// The signals as the model sees them, each in its bin, packed into 24 bits:
 // two boundaries with the same key have the same chances.
 std::uint32_t edge_key(const EdgeSignals& s);
 

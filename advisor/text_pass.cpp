@@ -122,6 +122,8 @@ EdgeSignals TextPass::signals(const TextLine& next, Gap gap) {
     s.first_short = (last_.indent + last_.trimmed) * 10 < width * 6;
     s.next_short = (next.indent + next.trimmed) * 10 < width * 6;
     s.usual_indent = static_cast<int>(usual_);
+    s.first_code = last_.code;
+    s.next_code = next.code;
     s.gap_style = share_kind(gap_boundaries_, boundaries_);
     s.indent_style = share_kind(deeper_boundaries_, boundaries_);
     return s;
@@ -142,6 +144,7 @@ void TextPass::line(const ScannedLine& sl) {
     next.word = first_word(t);
     next.end = end_kind(t, letters_);
     next.start = start_kind(t, letters_);
+    next.code = code_like(t);
     next.number = sl.number;
     width_.add(sl.length);
     const auto indent = static_cast<std::size_t>(std::min<std::uint64_t>(next.indent, 64));

@@ -73,6 +73,7 @@ class TextPass {
         End end = End::Word;
         Start start = Start::Other;
         bool hyphen_removed = false;
+        bool code = false;
         std::string hyphen_half; // the word in front of the removed hyphen
         std::uint64_t number = 0;
     };

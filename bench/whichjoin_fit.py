@@ -318,13 +318,14 @@ def fit(books, iters=5000, l2=1.0, labels="labels", yes="E"):
     return bias, dict(zip(names, wts))
 
 
-CODE = os.environ.get("CODE", "0") == "1"
-CODE_STARTS = set(os.environ.get("CODE_STARTS", "#{}/*(;<$|["))
-CODE_ENDS = set(os.environ.get("CODE_ENDS", ";{}(\\"))
+CODE = os.environ.get("CODE", "1") == "1"
+# A line that begins or ends like a line of program code (advisor/text_pass.cpp).
+CODE_STARTS = set("#{}/*(;<$|[")
+CODE_ENDS = set(";{}(\\")
 
 
 def code_like(line):
-    t = line.strip(" ")
+    t = line.lstrip(" ")
     return t[0] in CODE_STARTS or t[-1] in CODE_ENDS
 
 
@@ -517,6 +518,8 @@ def weights(cname, model):
                                        for nxt in (0, 1)) + "}")
     lines.append("    {%s}," % ", ".join(shape))
     lines.append("    {%s}," % ", ".join(fmt([g("block=%d%d" % (first, nxt)) for nxt in (0, 1)])
+                                       for first in (0, 1)))
+    lines.append("    {%s}," % ", ".join(fmt([g("code=%d%d" % (first, nxt)) for nxt in (0, 1)])
                                        for first in (0, 1)))
     lines.append("};")
     return lines

@@ -278,6 +278,8 @@ TEST(WhichjoinModel, CachedChancesAreTheModelsOwn) {
         s.first_short = pick(2) == 1;
         s.next_short = pick(2) == 1;
         s.usual_indent = pick(6);
+        s.first_code = pick(2) == 1;
+        s.next_code = pick(2) == 1;
         const EdgeChances::Pair p = chances.at(s);
         ASSERT_EQ(p.edge, edge_chance(s)) << i;
         ASSERT_EQ(p.start, edge_chance(s, kStartWeights)) << i;
