@@ -159,6 +159,9 @@ std::optional<unsigned char> Screen::next_byte(bool waiting_for_sequence) {
     if (terminal_.is_open()) {
         for (;;) {
             act_on_signals();
+            // The look for the break key may have read keys ahead: they come
+            // first, before any wait for more.
+            if (ahead_pos_ < ahead_.size()) return static_cast<unsigned char>(ahead_[ahead_pos_++]);
             if (hung_up_) {
                 // A hangup ends the typing unfinished: a failed read of the keyboard.
                 set_error(EIO);
