@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "advisor/examine.hpp"
+#include "advisor/join_ledger.hpp"
 #include "tests/support/run_process.hpp"
 
 using namespace testing_support;
@@ -106,4 +107,22 @@ TEST(WhichjoinJoins, ATextInAnotherLanguageGetsNoRussianTests) {
     EXPECT_EQ(r.joins.listed[0].reason, whichjoin::JoinDoubt::HyphenatedElsewhere);
     EXPECT_EQ(r.joins.listed[0].line, 14u);
     EXPECT_FALSE(r.joins.dictionary_used);
+}
+
+TEST(WhichjoinJoins, JoinsPastWhatIsKeptAreCountedNotChecked) {
+    // The memory stays bounded: past kKeptJoins a join is only counted, and
+    // the report says how many went unchecked.
+    const whichjoin::Letters letters(whichjoin::Encoding::Cp866);
+    whichjoin::WordIndex words(letters);
+    whichjoin::JoinLedger ledger;
+    const std::size_t extra = 1000;
+    const unsigned length = 1u << static_cast<unsigned>(whichjoin::JoinFamily::Length);
+    for (std::size_t n = 0; n < whichjoin::kKeptJoins + extra; ++n)
+        ledger.add("abc", "def", n + 1, length);
+    const whichjoin::JoinReport r = ledger.report(whichjoin::JoinFamily::Length, &words, letters);
+    EXPECT_EQ(r.joins, whichjoin::kKeptJoins + extra);
+    EXPECT_EQ(r.unchecked, extra);
+    const whichjoin::JoinReport gap = ledger.report(whichjoin::JoinFamily::Gap, &words, letters);
+    EXPECT_EQ(gap.joins, 0u);
+    EXPECT_EQ(gap.unchecked, 0u);
 }
