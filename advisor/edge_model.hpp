@@ -8,8 +8,7 @@
 // read so far (whether it separates its paragraphs by empty lines or by
 // indentation). The chance is a logistic function of these signals whose
 // weights (edge_weights.cpp) are fitted by bench/whichjoin_fit.py on the real
-// and the synthetic books of bench/, and sharpened by a temperature that the
-// fit's penalty calls for (the script says why). A second set of weights over the same
+// and the synthetic books of bench/. A second set of weights over the same
 // signals gives the chance that a true paragraph, and not a heading, a list
 // entry or a table row, begins on the next line: the paragraphs the
 // measured share counts.

@@ -329,14 +329,7 @@ def code_like(line):
     return t[0] in CODE_STARTS or t[-1] in CODE_ENDS
 
 
-# The fitted logits are divided by this before the chance is taken: the L2
-# penalty of the fit draws every weight towards 0, and the chances come out
-# too timid. Among 0.6 to 1.25, 0.6 to 0.8 did alike on both benchmarks (the
-# choice, the books far below the best and the expected share all better
-# than 1); 0.8 sharpens least, and at 0.7 one book of the accuracy floor
-# (man hier.7) was expected 10.3 points above its measured share. The
-# weights are written already divided.
-TEMPERATURE = float(os.environ.get("TEMPERATURE", "0.8"))
+TEMPERATURE = float(os.environ.get("TEMPERATURE", "1"))
 EXTRA = os.environ.get("EXTRA", "1") == "1"
 BLOCK = os.environ.get("BLOCK", "1") == "1"
 
@@ -480,8 +473,7 @@ def emit(models, path):
     lines.append("// Written by bench/whichjoin_fit.py: logistic regressions of \"a paragraph edge")
     lines.append("// stands here\" and of \"a true paragraph begins on the next line\" on the")
     lines.append("// signals of edge_model.hpp, over the boundaries of the real and the synthetic")
-    lines.append("// books of bench/ whose truth is known, divided by the temperature %.2f" % TEMPERATURE)
-    lines.append("// (whichjoin_fit.py says why). Do not edit.")
+    lines.append("// books of bench/ whose truth is known. Do not edit.")
     lines.append('#include "advisor/edge_model.hpp"')
     lines.append("")
     lines.append("namespace whichjoin {")
@@ -496,8 +488,6 @@ def emit(models, path):
 
 def weights(cname, model):
     bias, w = model
-    bias /= TEMPERATURE
-    w = {k: v / TEMPERATURE for k, v in w.items()}
     g = lambda name: w.get(name, 0.0)  # noqa: E731
     fmt = lambda xs: "{" + ", ".join("%.4f" % x for x in xs) + "}"  # noqa: E731
     lines = []
