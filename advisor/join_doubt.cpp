@@ -43,10 +43,11 @@ std::optional<JoinDoubt> JoinJudge::text_doubt(std::string_view before, std::str
                                                std::string_view hyphenated) const {
     const WordHasher& h = words_.hasher();
     if (words_.has_hyphenated(hyphenated)) return JoinDoubt::HyphenatedElsewhere;
-    const bool particle = (after.size() <= 12 && std::find(suffixes_.begin(), suffixes_.end(),
-                                                           h.lower(after)) != suffixes_.end()) ||
-                          (before.size() <= 6 && h.lower(before) == prefix_);
-    if (words_.russian() && particle) return JoinDoubt::Particle;
+    const bool particle =
+        words_.russian() && ((after.size() <= 12 && std::find(suffixes_.begin(), suffixes_.end(),
+                                                              h.lower(after)) != suffixes_.end()) ||
+                             (before.size() <= 6 && h.lower(before) == prefix_));
+    if (particle) return JoinDoubt::Particle;
     std::string_view rest;
     const bool capital_after = letters_.first(after) == CharKind::Upper;
     const bool small_before = letters_.last(before, &rest) == CharKind::Lower;

@@ -16,8 +16,7 @@ void JoinLedger::add(std::string_view before, std::string_view after, std::uint6
     }
     if (joins_.size() >= kKeptJoins) {
         count(families);
-        for (std::size_t f = 0; f < kJoinFamilies; ++f)
-            if (families & (1u << f)) ++unkept_[f];
+        tally(families, unkept_);
         return;
     }
     joins_.push_back(
@@ -27,8 +26,12 @@ void JoinLedger::add(std::string_view before, std::string_view after, std::uint6
 }
 
 void JoinLedger::count(unsigned families) {
+    tally(families, unjudged_);
+}
+
+void JoinLedger::tally(unsigned families, std::uint64_t (&into)[kJoinFamilies]) {
     for (std::size_t f = 0; f < kJoinFamilies; ++f)
-        if (families & (1u << f)) ++unjudged_[f];
+        if (families & (1u << f)) ++into[f];
 }
 
 JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,

@@ -63,6 +63,9 @@ class JoinLedger {
         std::uint8_t size_before, size_after;
         std::uint8_t families;
     };
+    // One more for each family in `families`.
+    static void tally(unsigned families, std::uint64_t (&into)[kJoinFamilies]);
+
     std::vector<Join> joins_;
     std::string halves_;
     std::uint64_t unjudged_[kJoinFamilies] = {0, 0, 0, 0};

@@ -50,8 +50,7 @@ inline constexpr std::size_t kHyphenatedBudget = std::size_t{32} << 20;
 class WordIndex {
   public:
     // `russian`: the text is in Russian (advisor/language.hpp); of any other,
-    // only the hyphenated words are kept, and the
-    // check makes no Russian test.
+    // only the hyphenated words are kept, and the check makes no Russian test.
     explicit WordIndex(const Letters& letters, bool russian = true,
                        std::size_t word_budget = kWordBudget,
                        std::size_t hyphenated_budget = kHyphenatedBudget);
@@ -73,7 +72,6 @@ class WordIndex {
     const WordHasher& hasher() const { return hasher_; }
     // True when the text had more distinct words than the budget holds.
     bool full() const { return words_.full() || hyphenated_.full(); }
-    bool hyphenated_full() const { return full(); }
 
   private:
     // The hyphenated word around the hyphen at `hyphen`; returns its end.

@@ -36,30 +36,13 @@ class WordSet {
     // from then on. An empty word, or one longer than kMaxWord, is left out too.
     void add(std::string_view word) { add(word, hash(word)); }
     void add(std::string_view word, std::uint64_t hash);
-    // The same with the word's first 16 bytes (zero-padded) at hand: a word
-    // seen before at its first slot costs a look at that slot alone.
-    void add(std::string_view word, std::uint64_t hash, const std::uint64_t (&first16)[2]) {
-        const Slot& s = slots_[hash >> shift_];
-        if (s.key == key_of(hash, word.size()) && word.size() <= kInline &&
-            s.word[0] == first16[0] && s.word[1] == first16[1])
-            return;
-        add(word, hash);
-    }
     bool contains(std::string_view word) const { return contains(word, hash(word)); }
     bool contains(std::string_view word, std::uint64_t hash) const;
-    // Brings the word's slot into the cache ahead of an add or a look-up.
-    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash >> shift_]); }
 
     bool full() const { return full_; }
     std::size_t size() const { return count_; }
     // The bytes held: the table and the arena.
     std::size_t bytes() const { return slots_.size() * sizeof(Slot) + blocks_.size() * kBlock; }
-
-    // Calls f(word) for each word, in no order.
-    template <typename F> void for_each(F f) const {
-        for (const Slot& s : slots_)
-            if (s.key) f(word_of(s));
-    }
 
   private:
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
