@@ -43,25 +43,40 @@ FLOOR = [("gimp", "gimp-image-text-management.html", 6), ("gimp", "plug-in-gflar
 
 
 class Paragraphs(html.parser.HTMLParser):
-    """The text of every <p> element, in order."""
+    """The text of every <p> element, in order. A forced line break (<br>)
+    ends a paragraph: the renderers write what follows on a line of its own,
+    and a join across it would undo the document's own layout. With rows
+    set (groff's HTML, which lays out a tagged paragraph as a table row of
+    the tag's cell and the body's cell, written on one line by man), the
+    first paragraph of a row is the tag of the next one in the row."""
 
-    def __init__(self):
+    def __init__(self, rows=False):
         super().__init__(convert_charrefs=True)
+        self.rows = rows
         self.depth = 0
         self.current = []
         self.found = []
+        self.tag = None      # the text of a row's first paragraph, while held
+        self.in_row = False
 
     def handle_starttag(self, tag, attrs):
         if tag == "p":
             if self.depth:
                 self.close()
             self.depth = 1
-        elif tag in ("br",) and self.depth:
-            self.current.append(" ")
+        elif tag == "br" and self.depth:
+            self.close()
+            self.depth = 1
+        elif tag == "tr" and self.rows:
+            self.end_row()
+            self.in_row = True
+            self.tag = ""
 
     def handle_endtag(self, tag):
         if tag == "p" and self.depth:
             self.close()
+        elif tag in ("tr", "table") and self.rows:
+            self.end_row()
 
     def handle_data(self, data):
         if self.depth:
@@ -69,10 +84,25 @@ class Paragraphs(html.parser.HTMLParser):
 
     def close(self):
         text = re.sub(r"\s+", " ", "".join(self.current)).strip()
-        if text:
-            self.found.append(text)
         self.current = []
         self.depth = 0
+        if not text:
+            return
+        if self.in_row and self.tag == "":
+            self.tag = text
+        elif self.in_row and self.tag:
+            self.found.append(self.tag + " " + text)
+            self.tag = None
+        else:
+            self.found.append(text)
+
+    def end_row(self):
+        if self.depth:
+            self.close()
+        if self.tag:
+            self.found.append(self.tag)
+        self.tag = None
+        self.in_row = False
 
 
 def render(renderer, width, path):
@@ -180,7 +210,7 @@ def make_book(args):
         width, ends = MAN_WIDTHS[variant]
         source, rendered = manual_html(chapter), manual_text(chapter, width)
         chapter = os.path.basename(chapter)[:-3]
-    parser = Paragraphs()
+    parser = Paragraphs(rows=corpus == "man")
     parser.feed(source)
     parser.close()
     truth = [synthetic.cp866_safe(p) for p in parser.found]
@@ -229,6 +259,11 @@ def place(book_text, truth):
     return flat, spans
 
 
+# What may stand in front of a paragraph on its line: nothing, a bullet, or
+# the number or letter of a list item ("1.", "(2)", "а)").
+LIST_MARK = re.compile(r"\W*|\(?(\d{1,3}|[a-zа-я])[.)]\W*")
+
+
 def whole_share(output, flat, spans):
     """Share of the paragraphs that stand whole on one output line: the line
     holds the whole paragraph and, besides it, no letter (a bullet or a
@@ -247,7 +282,7 @@ def whole_share(output, flat, spans):
     for a, b in spans:
         k = bisect.bisect_right(starts, a) - 1
         s, e = starts[k], starts[k + 1]
-        if b <= e and not re.search(r"\w", flat[s:a] + flat[b:e]):
+        if b <= e and LIST_MARK.fullmatch(flat[s:a]) and not re.search(r"\w", flat[b:e]):
             whole += 1
     return whole / len(spans) if spans else 1.0
 
