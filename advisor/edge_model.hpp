@@ -107,10 +107,12 @@ struct ModelParameters {
     std::uint64_t rare_share = 30;
     std::uint64_t some_share = 120;
     // The wrap width is the width at most this share of the lines so far
-    // exceed: real renderings hold a few long lines (a heading's underline,
-    // a table row, a link) that a smaller share takes for the width, and the
-    // room signal is then lost. Chosen on both benchmarks among 0.5% to 10%.
-    double width_overflow = 0.04;
+    // exceed: real renderings hold long lines (a heading's underline, a
+    // table's rows and rules, a link, a code line) that a smaller share takes
+    // for the width, and the room signal is then lost. Chosen on both
+    // benchmarks among 2% and 30%: 12% and up are alike on prose, 20% and up
+    // best on real documents.
+    double width_overflow = 0.20;
     // It is worked out again after every this many lines (after every line
     // of the first ones), which keeps the pass cheap.
     std::uint32_t width_every = 64;

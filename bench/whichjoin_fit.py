@@ -89,7 +89,7 @@ def room_bin(room):
 
 
 # ModelParameters::width_overflow
-OVERFLOW = float(os.environ.get("OVERFLOW", "0.04"))
+OVERFLOW = float(os.environ.get("OVERFLOW", "0.20"))
 
 
 class Width:
@@ -237,7 +237,7 @@ def label(texts, bds, flat, spans):
             if i >= 0 and spans[i][1] <= p and not re.search(r"\w", flat[spans[i][1]:p]):
                 lab = "E"
             j = i + 1 if (i < 0 or spans[i][0] < p) else i
-            if j < len(spans) and not re.search(r"\w", flat[p:spans[j][0]]):
+            if j < len(spans) and real.LIST_MARK.fullmatch(flat[p:spans[j][0]]):
                 lab = "E"
             if i >= 0 and spans[i][0] == p:
                 lab = "E"
@@ -259,7 +259,7 @@ def start_labels(texts, bds, flat, spans):
             continue
         j = i if (i >= 0 and spans[i][0] == p) else i + 1
         nxt = ends[k + 1]
-        begins = j < len(spans) and spans[j][0] < nxt and not re.search(r"\w", flat[p:spans[j][0]])
+        begins = j < len(spans) and spans[j][0] < nxt and real.LIST_MARK.fullmatch(flat[p:spans[j][0]])
         out.append(1 if begins else 0)
     return out
 
