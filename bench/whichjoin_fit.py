@@ -344,7 +344,9 @@ def q_of(model, bd):
 RARE = 0.03
 SOME = float(os.environ.get("SOME", "0.12"))
 # The synthetic books weigh more in the fit: they are fewer, and prose.
-SYN_WEIGHT = float(os.environ.get("SYN_WEIGHT", "8"))
+# Judged held out, 4 did better on the real books than 8 (gap 1.5 against
+# 1.9 points) and the same on the synthetic ones.
+SYN_WEIGHT = float(os.environ.get("SYN_WEIGHT", "4"))
 ONLINE = True
 
 

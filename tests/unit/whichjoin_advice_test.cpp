@@ -118,10 +118,11 @@ TEST(WhichjoinAdvice, EveryStyleAndLineEnd) {
             EXPECT_EQ(r.estimate.best.limit, -1);
             EXPECT_EQ(r.result.paragraphs, paras.size());
             // Indentation without empty lines is also how real lists and
-            // code blocks look, so the model keeps some doubt there.
+            // code blocks look, so the model keeps some doubt there (this
+            // text of short paragraphs: about 78%).
             const std::string said = whichjoin::confidence(r.estimate);
             if (c.style == Style::Indented)
-                EXPECT_NE(said, "unsure") << r.estimate.best.share;
+                EXPECT_GE(r.estimate.best.share, 0.7);
             else
                 EXPECT_EQ(said, "sure") << r.estimate.best.share;
         }
