@@ -181,6 +181,34 @@ def manual_pages():
     return pages[::max(1, len(pages) // MAN_PAGES)][:MAN_PAGES]
 
 
+# The roff glyph names that the examples of the pages use.
+GLYPHS = {"aq": "'", "dq": '"', "em": "\u2014", "en": "\u2013", "rs": "\\", "ti": "~",
+          "ha": "^", "lq": "\u201c", "rq": "\u201d", "bu": "\u2022"}
+
+
+def unfilled_lines(name):
+    """The lines of a manual page's examples and other unfilled blocks
+    (.EX/.EE, .nf/.fi), without their font and character escapes, as
+    normal() has them. groff's HTML writes such a block as a <p> of lines
+    split by <br>; like the <pre> of HTML help, it holds no paragraphs."""
+    found, inside = set(), False
+    for line in manual_source(name).decode("utf-8", errors="replace").split("\n"):
+        request = re.match(r"\.\s*(\w+)", line)
+        if request and request.group(1) in ("EX", "nf"):
+            inside = True
+        elif request and request.group(1) in ("EE", "fi"):
+            inside = False
+        elif inside and not line.startswith("."):
+            text = re.sub(r"\\f(\[[^]]*\]|\(..|.)", "", line)
+            text = re.sub(r"\\(\[(\w\w)\]|\((\w\w))",
+                          lambda m: GLYPHS.get(m.group(2) or m.group(3), ""), text)
+            text = text.replace("\\-", "-").replace("\\e", "\\")
+            text = normal(html.unescape(re.sub(r"\\[&|^]", "", text)))
+            if text:
+                found.add(text)
+    return found
+
+
 def manual_source(name):
     return subprocess.run(["zcat", os.path.join(MANUAL, name)], check=True,
                           capture_output=True).stdout
@@ -211,11 +239,15 @@ def make_book(args):
         renderer = "man"
         width, ends = MAN_WIDTHS[variant]
         source, rendered = manual_html(chapter), manual_text(chapter, width)
-        chapter = os.path.basename(chapter)[:-3]
+        source_name, chapter = chapter, os.path.basename(chapter)[:-3]
     parser = Paragraphs(rows=corpus == "man")
     parser.feed(source)
     parser.close()
-    truth = [synthetic.cp866_safe(p) for p in parser.found]
+    truth = parser.found
+    if corpus == "man":
+        unfilled = unfilled_lines(source_name)
+        truth = [p for p in truth if normal(p) not in unfilled]
+    truth = [synthetic.cp866_safe(p) for p in truth]
     # Bold and underlined letters of a terminal rendering, and soft hyphens, go.
     rendered = re.sub(r".\x08", "", rendered).replace("\u00ad", "")
     text = synthetic.cp866_safe(rendered)
