@@ -8,7 +8,8 @@ make BOOKDIR [--floor]   renders chapters of the Russian GIMP help with real
                          paragraphs: the text of the HTML's <p> elements (for
                          a manual page, of groff's HTML rendering of it),
                          split at forced line breaks (<br>), a manual page's
-                         tag joined to the paragraph it tags. --floor makes
+                         tag joined to the paragraph it tags, its examples
+                         and unfilled blocks left out. --floor makes
                          only the few books of the accuracy floor test.
 score BOOKDIR BIN        runs whichjoin's advice, the Gap and Indent rules and
                          the Length rule at every limit on every book with the
