@@ -11,11 +11,11 @@ void JoinLedger::add(std::string_view before, std::string_view after, std::uint6
                      unsigned families) {
     if (before.empty() || after.empty() || before.size() > kLongestHalf ||
         after.size() > kLongestHalf || halves_.size() > UINT32_MAX - 2 * kLongestHalf) {
-        count(families);
+        tally(families, unjudged_);
         return;
     }
     if (joins_.size() >= kKeptJoins) {
-        count(families);
+        tally(families, unjudged_);
         tally(families, unkept_);
         return;
     }
@@ -23,10 +23,6 @@ void JoinLedger::add(std::string_view before, std::string_view after, std::uint6
         {line, static_cast<std::uint32_t>(halves_.size()), static_cast<std::uint8_t>(before.size()),
          static_cast<std::uint8_t>(after.size()), static_cast<std::uint8_t>(families)});
     halves_.append(before).append(after);
-}
-
-void JoinLedger::count(unsigned families) {
-    tally(families, unjudged_);
 }
 
 void JoinLedger::tally(unsigned families, std::uint64_t (&into)[kJoinFamilies]) {

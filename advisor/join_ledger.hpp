@@ -52,8 +52,6 @@ class JoinLedger {
     // `line`, made by the families in `families` (a bit for each).
     void add(std::string_view before, std::string_view after, std::uint64_t line,
              unsigned families);
-    // Joins of a family without words to judge (a half that is no word).
-    void count(unsigned families);
     JoinReport report(JoinFamily family, const WordIndex* words, const Letters& letters) const;
 
   private:
@@ -68,6 +66,7 @@ class JoinLedger {
 
     std::vector<Join> joins_;
     std::string halves_;
+    // Joins counted but not kept: a half that is no word to judge, or past kKeptJoins.
     std::uint64_t unjudged_[kJoinFamilies] = {0, 0, 0, 0};
     std::uint64_t unkept_[kJoinFamilies] = {0, 0, 0, 0}; // of them, past kKeptJoins
 };

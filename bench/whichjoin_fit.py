@@ -319,7 +319,7 @@ def fit(books, iters=5000, l2=1.0, labels="labels", yes="E"):
 
 
 CODE = os.environ.get("CODE", "1") == "1"
-# A line that begins or ends like a line of program code (advisor/text_pass.cpp).
+# A line that begins or ends like a line of program code (code_like in advisor/edge_model.cpp).
 CODE_STARTS = set("#{}/*(;<$|[")
 CODE_ENDS = set(";{}(\\")
 

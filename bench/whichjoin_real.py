@@ -187,13 +187,13 @@ GLYPHS = {"aq": "'", "dq": '"', "em": "\u2014", "en": "\u2013", "rs": "\\", "ti"
           "ha": "^", "lq": "\u201c", "rq": "\u201d", "bu": "\u2022"}
 
 
-def unfilled_lines(name):
+def unfilled_lines(page):
     """The lines of a manual page's examples and other unfilled blocks
     (.EX/.EE, .nf/.fi), without their font and character escapes, as
     normal() has them. groff's HTML writes such a block as a <p> of lines
     split by <br>; like the <pre> of HTML help, it holds no paragraphs."""
     found, inside = set(), False
-    for line in manual_source(name).decode("utf-8", errors="replace").split("\n"):
+    for line in page.decode("utf-8", errors="replace").split("\n"):
         request = re.match(r"\.\s*(\w+)", line)
         if request and request.group(1) in ("EX", "nf"):
             inside = True
@@ -215,8 +215,7 @@ def manual_source(name):
                           capture_output=True).stdout
 
 
-def manual_html(name):
-    source = manual_source(name)
+def manual_html(source):
     # groff writes the pictures of a page into the working directory.
     with tempfile.TemporaryDirectory() as work:
         return subprocess.run(["groff", "-Thtml", "-mandoc", "-Kutf8"], input=source, check=True,
@@ -239,14 +238,15 @@ def make_book(args):
     else:
         renderer = "man"
         width, ends = MAN_WIDTHS[variant]
-        source, rendered = manual_html(chapter), manual_text(chapter, width)
-        source_name, chapter = chapter, os.path.basename(chapter)[:-3]
+        page = manual_source(chapter)
+        source, rendered = manual_html(page), manual_text(chapter, width)
+        chapter = os.path.basename(chapter)[:-3]
     parser = Paragraphs(rows=corpus == "man")
     parser.feed(source)
     parser.close()
     truth = parser.found
     if corpus == "man":
-        unfilled = unfilled_lines(source_name)
+        unfilled = unfilled_lines(page)
         truth = [p for p in truth if normal(p) not in unfilled]
     truth = [synthetic.cp866_safe(p) for p in truth]
     # Bold and underlined letters of a terminal rendering, and soft hyphens, go.
