@@ -40,11 +40,12 @@ std::optional<std::int32_t> screen_grammar(const std::string& t) {
     if (std::regex_match(t, m, hex)) {
         errno = 0;
         const unsigned long long v = std::strtoull(m[2].str().c_str(), nullptr, 16);
-        // Like a decimal answer, the value must fit a signed 32-bit integer.
+        // Like a decimal answer, the value must fit a signed 32-bit integer;
+        // the magnitude is held to that before the sign is put on.
+        if (errno == ERANGE || v > 0x80000000ull) return std::nullopt;
         const long long value =
             m[1].str() == "-" ? -static_cast<long long>(v) : static_cast<long long>(v);
-        if (errno == ERANGE || v > 0x80000000ull || value < INT32_MIN || value > INT32_MAX)
-            return std::nullopt;
+        if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
         return static_cast<std::int32_t>(value);
     }
     return std::nullopt;
