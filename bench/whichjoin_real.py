@@ -38,10 +38,12 @@ VARIANTS = [
     ("lynx", 70, "LF"), ("html2text", 74, "CRLF"), ("lynx", 62, "CRLF"), ("html2text", 66, "LF"),
 ]
 GIMP_CHAPTERS = 24   # chapters of the GIMP help, each in three variants
+CHAPTER_PARAGRAPHS = 60  # paragraphs (<p>) of a chapter, at the least
 MAN_PAGES = 20       # Russian manual pages of section 7, each at two widths
 MAN_WIDTHS = [(66, "LF"), (78, "CRLF"), (72, "LF"), (60, "CRLF")]
 # The books of the accuracy floor test (scripts/test): corpus, chapter, variant.
-FLOOR = [("gimp", "gimp-image-text-management.html", 6), ("gimp", "plug-in-gflare.html", 9),
+# A chapter of the help is named by its first page.
+FLOOR = [("gimp", "gimp-tool-cage.html", 6), ("gimp", "gimp-filter-lens-flare.html", 5),
          ("man", "man7/hier.7.gz", 0), ("man", "man7/sched.7.gz", 1)]
 
 
@@ -141,19 +143,34 @@ def russian(text):
 
 
 def gimp_chapters():
-    """Russian chapters of 10 or more paragraphs, spread over the help in name
-    order, and a few short ones."""
-    sized = []
+    """Chapters of the Russian GIMP help: the Russian pages in name order
+    (where related pages stand side by side: filters-blur-*, gimp-tool-*),
+    cut into runs of CHAPTER_PARAGRAPHS or more paragraphs, and GIMP_CHAPTERS
+    of these runs spread over the help. A single page of the help holds a
+    median of 10 paragraphs: too few for a book, and too few to tell an
+    honest expected share from a lucky one. Each chapter is a tuple of pages."""
+    runs, run, count = [], [], 0
     for name in sorted(os.listdir(GIMP)):
         if name.endswith(".html"):
             html = text_of(os.path.join(GIMP, name))
             if russian(html):
-                sized.append((len(re.findall(r"<p[ >]", html)), name))
-    long_ = [n for c, n in sized if c >= 10]
-    short = [n for c, n in sized if 4 <= c < 10]
-    picked = long_[::max(1, len(long_) // (GIMP_CHAPTERS - 4))][:GIMP_CHAPTERS - 4]
-    picked += short[::max(1, len(short) // 4)][:4]
-    return sorted(picked)
+                run.append(name)
+                count += len(re.findall(r"<p[ >]", html))
+                if count >= CHAPTER_PARAGRAPHS:
+                    runs.append(tuple(run))
+                    run, count = [], 0
+    return runs[::max(1, len(runs) // GIMP_CHAPTERS)][:GIMP_CHAPTERS]
+
+
+def gimp_html(pages):
+    """One HTML document of the bodies of a chapter's pages, in order."""
+    bodies = []
+    for name in pages:
+        page = text_of(os.path.join(GIMP, name))
+        body = re.search(r"<body[^>]*>(.*)</body>", page, re.S | re.I)
+        bodies.append(body.group(1) if body else page)
+    return ('<html><head><meta http-equiv="Content-Type" content="text/html; charset=UTF-8">'
+            "<title>%s</title></head><body>%s</body></html>" % (pages[0], "\n".join(bodies)))
 
 
 def jobs():
@@ -161,7 +178,7 @@ def jobs():
     out = []
     for k, name in enumerate(gimp_chapters()):
         for j in range(3):
-            out.append(("gimp", name, (3 * k + j) % len(VARIANTS)))
+            out.append(("gimp", name[0], (3 * k + j) % len(VARIANTS)))
     for k, name in enumerate(manual_pages()):
         for j in range(2):
             out.append(("man", name, (2 * k + j) % len(MAN_WIDTHS)))
@@ -170,10 +187,11 @@ def jobs():
 
 def manual_pages():
     """Russian pages of section 7 of 10 or more paragraphs and no tables (the
-    code-page pages are tables), spread in name order."""
+    code-page pages are tables), spread in name order, each page once."""
     pages = []
     for name in sorted(os.listdir(os.path.join(MANUAL, "man7"))):
-        if not name.endswith(".gz"):
+        # A link is another name of a page (url.7 and urn.7 are uri.7).
+        if not name.endswith(".gz") or os.path.islink(os.path.join(MANUAL, "man7", name)):
             continue
         source = manual_source("man7/" + name).decode("utf-8", errors="replace")
         paragraphs = len(re.findall(r"^\.(PP|P|LP|TP|IP)\b", source, re.M))
@@ -232,8 +250,13 @@ def make_book(args):
     bookdir, (corpus, chapter, variant) = args
     if corpus == "gimp":
         renderer, width, ends = VARIANTS[variant]
-        path = os.path.join(GIMP, chapter)
-        source, rendered = text_of(path), render(renderer, width, path)
+        pages = next(c for c in gimp_chapters() if c[0] == chapter)
+        source = gimp_html(pages)
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "chapter.html")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(source)
+            rendered = render(renderer, width, path)
         chapter = chapter[:-5]
     else:
         renderer = "man"

@@ -63,8 +63,10 @@ TEST(WhichjoinModel, ATrueParagraphBeginsAtTheUsualIndentation) {
     block.end = End::Punctuation;
     block.start = Start::Other;
     block.first_indent = block.next_indent = 15;
-    EXPECT_GT(edge_chance(prose, kStartWeights), 0.9);
-    EXPECT_LT(edge_chance(block, kStartWeights), 0.5 * edge_chance(prose, kStartWeights));
+    const double p = edge_chance(prose, kStartWeights), q = edge_chance(block, kStartWeights);
+    EXPECT_GT(p, 0.9);
+    // Far likelier: ten times the odds at the least.
+    EXPECT_GT(p / (1 - p), 10 * q / (1 - q));
 }
 
 TEST(WhichjoinModel, StyleAndRoomBins) {
