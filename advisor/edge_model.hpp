@@ -99,8 +99,12 @@ extern const EdgeWeights kStartWeights; // a true paragraph begins on the next l
 struct ModelParameters {
     // Candidates whose expected kept paragraphs differ by less than this
     // share of the text's paragraphs are a tie: then the Gap rule is
-    // preferred (any line end works), then the Indent rule, then the Length rule.
-    double tie = 0.005;
+    // preferred (any line end works), then the Indent rule, then the Length
+    // rule. The model credits a Length limit for lines that begin no
+    // paragraph (navigation lines, captions) put on lines of their own;
+    // judged held out on the real books, 1.5% chose better than 0.5% and 1%
+    // (gap 0.63 points against 0.88 and 0.85), 2% and 3% no better.
+    double tie = 0.015;
     // The style bins, in thousandths of the boundaries: under 3% is rare,
     // under 12% some (a paragraph of eight lines or fewer that starts
     // indented makes it often).

@@ -365,7 +365,7 @@ def expected_whole(qs, cs, breaks):
     return total + acc
 
 
-def choose(bk, models, tie=0.005):
+def choose(bk, models, tie=0.015):  # ModelParameters::tie
     model, start = models
     qs = [q_of(model, bd) for bd in bk["bds"]]
     cs = [q_of(start, bd) for bd in bk["bds"]]

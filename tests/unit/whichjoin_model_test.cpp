@@ -145,12 +145,13 @@ TEST(WhichjoinModel, EveryLimitAtOnceAsEachLimitAlone) {
 TEST(WhichjoinModel, StrictChoiceAmongNearTies) {
     // The best expected result wins; among those within the tie of it the
     // Gap rule goes first, then the Indent rule, then the Length rule.
+    const double in = 90 - kModel.tie * 100 / 2, out = 90 - kModel.tie * 100 * 2; // of 100
     const struct {
         double gap, indent, length;
         Rule rule;
     } cases[] = {
-        {90, 50, 50, Rule::Gap},   {50, 90, 50, Rule::Indent},   {50, 50, 90, Rule::Length},
-        {89.8, 50, 90, Rule::Gap}, {89, 89.9, 90, Rule::Indent}, {89, 50, 90, Rule::Length},
+        {90, 50, 50, Rule::Gap}, {50, 90, 50, Rule::Indent},  {50, 50, 90, Rule::Length},
+        {in, 50, 90, Rule::Gap}, {out, in, 90, Rule::Indent}, {out, 50, 90, Rule::Length},
     };
     for (const auto& c : cases) {
         PassResult p;
