@@ -17,6 +17,7 @@ score BOOKDIR BIN        runs whichjoin's advice, the Gap and Indent rules and
                          built tools, and prints a table and a summary.
 """
 import concurrent.futures
+import functools
 import html
 import html.parser
 import json
@@ -143,6 +144,7 @@ def russian(text):
     return cyrillic > 2 * len(re.findall(r"[a-zA-Z]", re.sub(r"<[^>]*>", "", text)))
 
 
+@functools.lru_cache(maxsize=None)
 def gimp_chapters():
     """Chapters of the Russian GIMP help: the Russian pages in name order
     (where related pages stand side by side: filters-blur-*, gimp-tool-*),
