@@ -103,7 +103,8 @@ struct ModelParameters {
     // rule. The model credits a Length limit for lines that begin no
     // paragraph (navigation lines, captions) put on lines of their own;
     // judged held out on the real books, 1.5% chose better than 0.5% and 1%
-    // (gap 0.63 points against 0.88 and 0.85), 2% and 3% no better.
+    // (gap 0.63 points against 0.88 and 0.85), 2% and 3% about alike (0.64,
+    // 0.58, the same books below): the smallest tie that gains is taken.
     double tie = 0.015;
     // The style bins, in thousandths of the boundaries: under 3% is rare,
     // under 12% some (a paragraph of eight lines or fewer that starts

@@ -2,8 +2,8 @@
 """Real Russian documents with known paragraphs, and how whichjoin's advice does on them.
 
 make BOOKDIR [--floor]   renders chapters of the Russian GIMP help (runs of
-                         its pages) with real
-                         text browsers at several widths, and Russian manual
+                         its pages) with real text browsers at several
+                         widths, and Russian manual
                          pages (manpages-ru) with man, some with CR LF line
                          ends, and writes beside each book the true
                          paragraphs: the text of the HTML's <p> elements (for
