@@ -1,6 +1,7 @@
 #include "advisor/advice.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace whichjoin {
@@ -35,7 +36,6 @@ Choice make(Rule rule, int limit, const CandidateResult& r, double paragraphs) {
     return c;
 }
 
-// The best limit: the middle of the run of limits that do best (0 when it starts there).
 // The limits tried as advice: up to the wrap width, since a higher one makes
 // nearly every line a paragraph of its own (all of them, for a text already
 // joined, which is said apart).
@@ -43,22 +43,24 @@ int top_limit(const PassResult& p) {
     return std::clamp(p.wrap_width, 0, static_cast<int>(kLimits) - 1);
 }
 
-int best_limit(const PassResult& p) {
-    const int top = top_limit(p);
+double best_limit_result(const PassResult& p) {
     double best = -1;
-    for (int l = 0; l <= top; ++l)
+    for (int l = 0; l <= top_limit(p); ++l)
         best = std::max(best, p.limits[static_cast<std::size_t>(l)].whole);
-    const double close = 1e-9 * (1 + best);
-    int start = -1;
-    for (int l = 0; l <= top; ++l) {
-        const bool good = p.limits[static_cast<std::size_t>(l)].whole >= best - close;
-        if (good && start < 0) start = l;
-        if (start >= 0 && (!good || l == top)) {
-            const int end = good ? l : l - 1;
-            return start == 0 ? 0 : (start + end) / 2;
-        }
-    }
-    return 0;
+    return best;
+}
+
+// The limit advised: of the limits whose expected result is within the tie
+// of the best limit's, the one at ModelParameters::limit_place from the
+// lowest to the highest (0 when 0 is among them: it needs no length at all).
+int best_limit(const PassResult& p, double best, double tie, const ModelParameters& m) {
+    const double close = std::max(tie, 1e-9 * (1 + best));
+    std::array<int, kLimits> near{};
+    std::size_t n = 0;
+    for (int l = 0; l <= top_limit(p); ++l)
+        if (p.limits[static_cast<std::size_t>(l)].whole >= best - close) near[n++] = l;
+    if (n == 0 || near[0] == 0) return 0;
+    return near[static_cast<std::size_t>(m.limit_place * static_cast<double>(n - 1) + 0.5)];
 }
 
 bool degenerate(const Choice& c, const Estimate& e) {
@@ -102,17 +104,17 @@ Estimate estimate(const PassResult& p, const ModelParameters& m) {
     Estimate e;
     e.wrap_width = p.wrap_width;
     e.boundaries = static_cast<double>(p.boundaries);
-    const int limit = best_limit(p);
-    const double top =
-        std::max({p.gap.whole, p.indent.whole, p.limits[static_cast<std::size_t>(limit)].whole});
+    const double best_length = best_limit_result(p);
+    const double top = std::max({p.gap.whole, p.indent.whole, best_length});
     e.paragraphs = std::max(p.paragraphs, top);
+    const double tie = m.tie * e.paragraphs;
+    const int limit = best_limit(p, best_length, tie, m);
     e.gap = make(Rule::Gap, -1, p.gap, e.paragraphs);
     e.indent = make(Rule::Indent, -1, p.indent, e.paragraphs);
     e.length = make(Rule::Length, limit, p.limits[static_cast<std::size_t>(limit)], e.paragraphs);
     e.joined = p.text_bytes > 0 && p.long_line_bytes * 2 > p.text_bytes;
 
     // The best, then the preferred rule among those within the tie of it.
-    const double tie = m.tie * e.paragraphs;
     e.best = e.length;
     for (const Choice* c : {&e.gap, &e.indent})
         if (c->whole >= top - tie) {

@@ -35,7 +35,9 @@ struct Estimate {
 };
 
 // The choice among the candidates' results: the best, then among those
-// within the tie of it the preferred rule (Gap, Indent, Length).
+// within the tie of it the preferred rule (Gap, Indent, Length), and for
+// the Length rule the limit at ModelParameters::limit_place among the
+// limits within the tie.
 Estimate estimate(const PassResult& pass, const ModelParameters& m = kModel);
 
 // How sure the choice is, from its expected share: "sure", "fairly sure"

@@ -106,6 +106,16 @@ struct ModelParameters {
     // (gap 0.63 points against 0.88 and 0.85), 2% and 3% about alike (0.64,
     // 0.58, the same books below): the smallest tie that gains is taken.
     double tie = 0.015;
+    // Among the limits whose expected results are within the tie of the
+    // best limit's, the one advised stands this far from the lowest of them
+    // to the highest. The model cannot tell them apart, and one amid them
+    // stands off the line lengths where the result falls away. Judged held
+    // out on both benchmarks against the middle of the limits of the very
+    // best result (as before): 0.6 kept 1 real book more than 5 points below
+    // the best against 4 (gap 0.71 points against 0.63), the synthetic books
+    // at most 1.3 below either way; 0.4, 0.5 and 2/3 did worse on one or the
+    // other (2, 1 and 2 books; 2.0 points below on a synthetic book at 0.5).
+    double limit_place = 0.6;
     // The style bins, in thousandths of the boundaries: under 3% is rare,
     // under 12% some (a paragraph of eight lines or fewer that starts
     // indented makes it often).

@@ -365,24 +365,28 @@ def expected_whole(qs, cs, breaks):
     return total + acc
 
 
-def choose(bk, models, tie=0.015):  # ModelParameters::tie
+def choose(bk, models, tie=0.015, place=0.6):  # ModelParameters::tie, limit_place
     model, start = models
     qs = [q_of(model, bd) for bd in bk["bds"]]
     cs = [q_of(start, bd) for bd in bk["bds"]]
     W = bk["width"] + 2
+    top = min(bk["bds"][-1]["W"], W) if bk["bds"] else W  # the pass's wrap width
     dec = [decisions(bd, W) for bd in bk["bds"]]
     cands = {}
     cands["gapjoin"] = expected_whole(qs, cs, [d[0] for d in dec])
     cands["indjoin-screen"] = expected_whole(qs, cs, [d[1] for d in dec])
-    for L in range(W + 1):
-        cands["lenjoin %d" % L] = expected_whole(qs, cs, [d[2][L] for d in dec])
+    limits = [expected_whole(qs, cs, [d[2][L] for d in dec]) for L in range(top + 1)]
+    for L, v in enumerate(limits):
+        cands["lenjoin %d" % L] = v
     units = 1 + sum(q * c for q, c in zip(qs, cs))
     best = max(cands.values())
-    within = [k for k in cands if cands[k] >= best - tie * units]
+    close = tie * max(units, best)
     for p in ("gapjoin", "indjoin-screen"):
-        if p in within:
+        if cands[p] >= best - close:
             return p, cands, units
-    return max(within, key=lambda k: cands[k]), cands, units
+    near = [L for L, v in enumerate(limits) if v >= max(limits) - max(close, 1e-9 * (1 + best))]
+    L = 0 if near[0] == 0 else near[int(place * (len(near) - 1) + 0.5)]
+    return "lenjoin %d" % L, cands, units
 
 
 def evaluate(books, model, show=False):

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <random>
 
 #include "advisor/advice.hpp"
@@ -166,10 +168,48 @@ TEST(WhichjoinModel, StrictChoiceAmongNearTies) {
             p.limits[l].whole = c.length;
         const Estimate e = estimate(p);
         EXPECT_EQ(e.best.rule, c.rule) << c.gap << " " << c.indent << " " << c.length;
-        if (c.rule == Rule::Length) {
-            EXPECT_EQ(e.best.limit, 44);
-        }
         EXPECT_NEAR(e.best.whole, std::max({c.gap, c.indent, c.length}), 1.01);
+    }
+}
+
+TEST(WhichjoinModel, TheLimitStandsAmidTheLimitsWithinTheTie) {
+    // Of the limits whose expected result is within the tie of the best
+    // limit's, the one at limit_place from the lowest to the highest, with
+    // its own expected result; 0 when 0 is among them.
+    ModelParameters m;
+    m.tie = 0.02;         // 2 of the 100 paragraphs
+    m.limit_place = 0.75; // three quarters of the way up
+    const auto flat = [](int from, int to) {
+        return [=](int l) { return l >= from && l <= to ? 90.0 : 10.0; };
+    };
+    const auto peak = [](double slope) {
+        return [=](int l) { return l >= 20 ? 90 - slope * std::abs(l - 50) : 10.0; };
+    };
+    const auto two_runs = [](int l) {
+        return l >= 20 && l <= 24 ? 90.0 : l >= 40 && l <= 44 ? 89.0 : 10.0;
+    };
+    const struct {
+        std::function<double(int)> whole;
+        int advised;
+    } cases[] = {
+        {flat(40, 49), 47}, // 40..49: 7 of 9 steps up
+        {peak(0.1), 52},    // 30..59 (59 the wrap width): 22 of 29 steps
+        {peak(1.0), 51},    // 48..52
+        {two_runs, 42},     // 20..24 and 40..44 alike
+        {flat(0, 30), 0},   // no length is needed
+    };
+    for (const auto& c : cases) {
+        PassResult p;
+        p.boundaries = 200;
+        p.wrap_width = 59;
+        p.paragraphs = 100;
+        p.gap.whole = p.indent.whole = 10;
+        for (std::size_t l = 0; l < kLimits; ++l)
+            p.limits[l].whole = c.whole(static_cast<int>(l));
+        const Estimate e = estimate(p, m);
+        EXPECT_EQ(e.best.rule, Rule::Length);
+        EXPECT_EQ(e.best.limit, c.advised);
+        EXPECT_DOUBLE_EQ(e.best.whole, c.whole(c.advised));
     }
 }
 
