@@ -60,7 +60,7 @@ int best_limit(const PassResult& p, double best, double tie, const ModelParamete
     for (int l = 0; l <= top_limit(p); ++l)
         if (p.limits[static_cast<std::size_t>(l)].whole >= best - close) near[n++] = l;
     if (n == 0 || near[0] == 0) return 0;
-    return near[static_cast<std::size_t>(m.limit_place * static_cast<double>(n - 1) + 0.5)];
+    return near[static_cast<std::size_t>(std::lround(m.limit_place * static_cast<double>(n - 1)))];
 }
 
 bool degenerate(const Choice& c, const Estimate& e) {
