@@ -51,14 +51,14 @@ double best_limit_result(const PassResult& p) {
 }
 
 // The limit advised: of the limits whose expected result is within the tie
-// of the best limit's, the one at ModelParameters::limit_place from the
-// lowest to the highest (0 when 0 is among them: it needs no length at all).
-int best_limit(const PassResult& p, double best, double tie, const ModelParameters& m) {
-    const double close = std::max(tie, 1e-9 * (1 + best));
+// of the best limit's (`near_result` and up), the one at
+// ModelParameters::limit_place from the lowest to the highest (0 when 0 is
+// among them: it needs no length at all).
+int best_limit(const PassResult& p, double near_result, const ModelParameters& m) {
     std::array<int, kLimits> near{};
     std::size_t n = 0;
     for (int l = 0; l <= top_limit(p); ++l)
-        if (p.limits[static_cast<std::size_t>(l)].whole >= best - close) near[n++] = l;
+        if (p.limits[static_cast<std::size_t>(l)].whole >= near_result) near[n++] = l;
     if (n == 0 || near[0] == 0) return 0;
     return near[static_cast<std::size_t>(std::lround(m.limit_place * static_cast<double>(n - 1)))];
 }
@@ -68,15 +68,20 @@ bool degenerate(const Choice& c, const Estimate& e) {
     return (c.limit > 0 && c.limit < kSmallestRunnerUpLimit) || c.limit > e.wrap_width + 2;
 }
 
-void pick_runner_up(const PassResult& p, Estimate& e) {
+// `near` is the least expected result of the limits within the tie of the
+// best limit's.
+void pick_runner_up(const PassResult& p, double near, Estimate& e) {
     std::vector<Choice> others;
     for (const Choice* c : {&e.gap, &e.indent})
         if (c->rule != e.best.rule) others.push_back(*c);
     // The best limit that is no degenerate one and, when the advice is the
-    // Length rule, clearly apart from its limit.
+    // Length rule, clearly apart from its limit: neither close to it nor
+    // among the limits within the tie, which the model cannot tell from it.
     int other = -1;
     for (int l = 0; l < static_cast<int>(kLimits); ++l) {
-        if (e.best.rule == Rule::Length && std::abs(l - e.best.limit) < kLimitApart) continue;
+        if (e.best.rule == Rule::Length && (std::abs(l - e.best.limit) < kLimitApart ||
+                                            p.limits[static_cast<std::size_t>(l)].whole >= near))
+            continue;
         Choice c;
         c.rule = Rule::Length;
         c.limit = l;
@@ -108,7 +113,8 @@ Estimate estimate(const PassResult& p, const ModelParameters& m) {
     const double top = std::max({p.gap.whole, p.indent.whole, best_length});
     e.paragraphs = std::max(p.paragraphs, top);
     const double tie = m.tie * e.paragraphs;
-    const int limit = best_limit(p, best_length, tie, m);
+    const double near = best_length - std::max(tie, 1e-9 * (1 + best_length));
+    const int limit = best_limit(p, near, m);
     e.gap = make(Rule::Gap, -1, p.gap, e.paragraphs);
     e.indent = make(Rule::Indent, -1, p.indent, e.paragraphs);
     e.length = make(Rule::Length, limit, p.limits[static_cast<std::size_t>(limit)], e.paragraphs);
@@ -127,7 +133,7 @@ Estimate estimate(const PassResult& p, const ModelParameters& m) {
     e.margin = e.paragraphs > 0 ? (e.best.whole - other) / e.paragraphs : 0;
     // Two rules that both keep nearly every paragraph leave no doubt either.
     if (e.best.whole >= kBothGood * e.paragraphs && other >= kBothGood * e.paragraphs) e.margin = 1;
-    pick_runner_up(p, e);
+    pick_runner_up(p, near, e);
     return e;
 }
 

@@ -175,7 +175,8 @@ TEST(WhichjoinModel, StrictChoiceAmongNearTies) {
 TEST(WhichjoinModel, TheLimitStandsAmidTheLimitsWithinTheTie) {
     // Of the limits whose expected result is within the tie of the best
     // limit's, the one at limit_place from the lowest to the highest, with
-    // its own expected result; 0 when 0 is among them.
+    // its own expected result; 0 when 0 is among them. The others within the
+    // tie are no runner-up: the model cannot tell them from the advice.
     ModelParameters m;
     m.tie = 0.02;         // 2 of the 100 paragraphs
     m.limit_place = 0.75; // three quarters of the way up
@@ -188,15 +189,16 @@ TEST(WhichjoinModel, TheLimitStandsAmidTheLimitsWithinTheTie) {
     const auto two_runs = [](int l) {
         return l >= 20 && l <= 24 ? 90.0 : l >= 40 && l <= 44 ? 89.0 : 10.0;
     };
+    // The runner-up is no limit within the tie either (-1: none worth showing).
     const struct {
         std::function<double(int)> whole;
-        int advised;
+        int advised, runner_up;
     } cases[] = {
-        {flat(40, 49), 47}, // 40..49: 7 of 9 steps up
-        {peak(0.1), 52},    // 30..59 (59 the wrap width): 22 of 29 steps
-        {peak(1.0), 51},    // 48..52
-        {two_runs, 42},     // 20..24 and 40..44 alike
-        {flat(0, 30), 0},   // no length is needed
+        {flat(40, 49), 47, -1}, // 40..49: 7 of 9 steps up
+        {peak(0.1), 52, 29},    // 30..59 (59 the wrap width): 22 of 29 steps
+        {peak(1.0), 51, 46},    // 48..52; 47 to 55 are too close to 51
+        {two_runs, 42, -1},     // 20..24 and 40..44 alike
+        {flat(0, 30), 0, -1},   // no length is needed
     };
     for (const auto& c : cases) {
         PassResult p;
@@ -210,6 +212,7 @@ TEST(WhichjoinModel, TheLimitStandsAmidTheLimitsWithinTheTie) {
         EXPECT_EQ(e.best.rule, Rule::Length);
         EXPECT_EQ(e.best.limit, c.advised);
         EXPECT_DOUBLE_EQ(e.best.whole, c.whole(c.advised));
+        EXPECT_EQ(e.has_runner_up ? e.runner_up.limit : -1, c.runner_up) << c.advised;
     }
 }
 
