@@ -130,11 +130,17 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
                    "most of the text stands in lines longer than " + std::to_string(kLimits - 1) +
                        " bytes: it seems joined already, one line per paragraph",
                    w);
+    std::string runner_up;
+    if (e.has_runner_up) {
+        runner_up = ", " + percent(e.runner_up.share) + " with the runner-up";
+        // A runner-up expected to do a little better lost a near tie.
+        if (e.runner_up.whole > e.best.whole && e.best.rule != Rule::Length)
+            runner_up += std::string(" (a near tie, where the ") +
+                         (e.best.rule == Rule::Gap ? "Gap" : "Indent") + " rule goes first)";
+    }
     o += field("confidence",
                std::string(confidence(e)) + " of the rule; about " + percent(e.best.share) +
-                   " of the paragraphs should come out whole" +
-                   (e.has_runner_up ? ", " + percent(e.runner_up.share) + " with the runner-up"
-                                    : std::string()),
+                   " of the paragraphs should come out whole" + runner_up,
                w);
     if (!r.second_pass) {
         o += field("expected",

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "advisor/examine.hpp"
+#include "advisor/report.hpp"
 #include "core/join_loop.hpp"
 #include "rules/gap_rule.hpp"
 #include "rules/indent_rule.hpp"
@@ -168,6 +171,40 @@ TEST(WhichjoinAdvice, LineEndsAndEncodingAreReported) {
             ASSERT_EQ(failure.take_error(), 0);
         }
         EXPECT_EQ(r.encoding, e) << whichjoin::encoding_name(e);
+    }
+}
+
+TEST(WhichjoinAdvice, ARunnerUpThatLostANearTieIsSaidToHave) {
+    TempDir dir;
+    write_file(dir.file("t.txt"), wrapped(paragraphs(20), Style::EmptyLines, Ends::Lf, 60));
+    whichjoin::FileReport r;
+    {
+        join::ErrorSlot failure;
+        whichjoin::examine(dir.file("t.txt"), r, failure);
+        ASSERT_EQ(failure.take_error(), 0);
+    }
+    whichjoin::Estimate& e = r.estimate;
+    ASSERT_EQ(e.best.rule, whichjoin::Rule::Gap);
+    e.has_runner_up = true;
+    e.runner_up = e.length;
+    e.runner_up.limit = 40;
+    const struct {
+        double runner_up; // its expected paragraphs kept whole, against the advice's
+        bool said;
+    } cases[] = {{e.best.whole + 0.5, true}, {e.best.whole, false}, {e.best.whole - 3, false}};
+    for (const auto& c : cases) {
+        e.runner_up.whole = c.runner_up;
+        e.runner_up.share = std::min(1.0, c.runner_up / e.paragraphs);
+        // The words as read, whatever the lines they wrap over.
+        std::string report;
+        for (const char ch : whichjoin::text_report(r, whichjoin::TextStyle{}))
+            if (ch != ' ' && ch != '\n')
+                report += ch;
+            else if (!report.empty() && report.back() != ' ')
+                report += ' ';
+        EXPECT_EQ(report.find("(a near tie, where the Gap rule goes first)") != std::string::npos,
+                  c.said)
+            << report;
     }
 }
 
