@@ -151,14 +151,20 @@ def gimp_chapters():
     cut into runs of CHAPTER_PARAGRAPHS or more paragraphs, and GIMP_CHAPTERS
     of these runs spread over the help. A single page of the help holds a
     median of 10 paragraphs: too few for a book, and too few to tell an
-    honest expected share from a lucky one. Each chapter is a tuple of pages."""
+    honest expected share from a lucky one. A page with no <p> at all is
+    left out: the truth says nothing of its text, so whatever a rule did
+    to it would go unjudged (the help's index, 1,570 entries and the bulk of
+    the chapter it fell into, was such a page: gluing its entries into a few
+    lines cost nothing, and that ranked a limit that did so best). Each
+    chapter is a tuple of pages."""
     runs, run, count = [], [], 0
     for name in sorted(os.listdir(GIMP)):
         if name.endswith(".html"):
             html = text_of(os.path.join(GIMP, name))
-            if russian(html):
+            paragraphs = len(re.findall(r"<p[ >]", html))
+            if russian(html) and paragraphs:
                 run.append(name)
-                count += len(re.findall(r"<p[ >]", html))
+                count += paragraphs
                 if count >= CHAPTER_PARAGRAPHS:
                     runs.append(tuple(run))
                     run, count = [], 0
