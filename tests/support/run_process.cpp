@@ -106,9 +106,13 @@ std::vector<std::string> program_for(const std::vector<std::string>& argv,
     for (int fd = 3; fd < 1024; ++fd)
         close(fd); // the test's own pipes and files stay out of the child
     if (options.close_stdout_early) {
-        // Wait until the parent has closed its reading end.
+        // Wait until the parent has closed its reading end: it closes the
+        // reading end first and then standard input's writing end (such a run
+        // has no input), so the end of standard input comes after both. A read
+        // of 0 bytes would not wait, and the tool could write before the close.
         char c;
-        (void)!read(0, &c, 0);
+        while (read(0, &c, 1) < 0 && errno == EINTR) {
+        }
     }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     if (!options.stdin_path.empty()) redirect(options.stdin_path, 0, O_RDONLY);
@@ -149,6 +153,8 @@ void read_all(int fd, std::string& into) {
 // options, each a short branch: read as a table, not split.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity)
 RunResult run_process(const std::vector<std::string>& argv, const RunOptions& options) {
+    if (options.close_stdout_early && !options.input.empty())
+        throw std::invalid_argument("close_stdout_early needs a run with no input");
     const std::vector<std::string> command = program_for(argv, options);
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe");

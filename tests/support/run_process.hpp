@@ -27,7 +27,7 @@ struct RunOptions {
     long file_size_limit = -1;       // RLIMIT_FSIZE in bytes, when not negative
     long address_space_limit = -1;   // RLIMIT_AS in bytes, when not negative
     long open_files_limit = -1;      // RLIMIT_NOFILE, when not negative
-    bool close_stdout_early = false; // standard output a pipe whose reader is gone
+    bool close_stdout_early = false; // standard output a pipe whose reader is gone (no input)
     bool new_session = false;        // a session of its own: no controlling terminal
     std::vector<std::string> env;    // extra NAME=VALUE entries
     bool as_nobody = false;          // drop root rights, so that file modes hold
