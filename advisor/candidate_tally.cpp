@@ -11,11 +11,16 @@ std::uint64_t written(std::uint64_t bytes) {
     return bytes ? bytes - 1 : 0;
 }
 
-template <class Bins> std::uint64_t median_of(const Bins& bins, std::uint64_t count) {
+// The middle of the bin that holds the median, but never above the longest
+// paragraph (a bin's middle may lie beyond every length in it); of a single
+// paragraph, its own length.
+template <class Bins>
+std::uint64_t median_of(const Bins& bins, std::uint64_t count, std::uint64_t longest) {
+    if (count == 1) return longest;
     std::uint64_t seen = 0;
     for (std::size_t b = 0; b < bins.size(); ++b) {
         seen += bins[b];
-        if (seen * 2 >= count && count) return bin_middle(b);
+        if (seen * 2 >= count && count) return std::min(bin_middle(b), longest);
     }
     return 0;
 }
@@ -53,7 +58,8 @@ void RuleTally::boundary(bool breaks, double edge, double start) {
 CandidateResult RuleTally::finish() const {
     RuleTally last = *this;
     last.boundary(true, 1.0, 1.0);
-    return {last.whole_, last.paragraphs_, median_of(last.bins_, last.paragraphs_), last.longest_};
+    return {last.whole_, last.paragraphs_, median_of(last.bins_, last.paragraphs_, last.longest_),
+            last.longest_};
 }
 
 namespace {
@@ -137,10 +143,10 @@ CandidateResult LimitTally::finish(std::size_t limit) const {
         for (std::size_t l = 0; l <= limit; ++l)
             bins[b] += static_cast<std::uint64_t>(bins_[b * (kLimits + 1) + l]);
     ++bins[length_bin(last)];
-    c.median = median_of(bins, c.paragraphs);
     c.longest = last;
     for (std::size_t l = limit; l < kLimits; ++l)
         c.longest = std::max(c.longest, longest_[l]);
+    c.median = median_of(bins, c.paragraphs, c.longest);
     return c;
 }
 

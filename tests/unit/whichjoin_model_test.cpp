@@ -144,6 +144,31 @@ TEST(WhichjoinModel, EveryLimitAtOnceAsEachLimitAlone) {
     }
 }
 
+TEST(WhichjoinModel, TheMedianIsNeverAboveTheLongest) {
+    // Lengths of the paragraphs of a text, each written as one line; the
+    // median is its bin's middle, held to the longest.
+    const std::vector<std::vector<std::uint64_t>> texts = {
+        {22929}, {20000}, {23000, 100}, {17, 17, 17}, {1000, 1000, 1000, 1000}, {5, 40, 900}};
+    for (const auto& lengths : texts) {
+        LimitTally all;
+        RuleTally one;
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            if (i > 0) {
+                all.boundary(-1, 0.5, 0.5);
+                one.boundary(true, 0.5, 0.5);
+            }
+            all.line(lengths[i] + 1);
+            one.line(lengths[i] + 1);
+        }
+        for (const CandidateResult& r : {all.finish(40), one.finish()}) {
+            EXPECT_LE(r.median, r.longest) << lengths[0];
+            if (lengths.size() == 1) {
+                EXPECT_EQ(r.median, r.longest);
+            }
+        }
+    }
+}
+
 TEST(WhichjoinModel, StrictChoiceAmongNearTies) {
     // The best expected result wins; among those within the tie of it the
     // Gap rule goes first, then the Indent rule, then the Length rule.
