@@ -118,7 +118,8 @@ Estimate estimate(const PassResult& p, const ModelParameters& m) {
     e.gap = make(Rule::Gap, -1, p.gap, e.paragraphs);
     e.indent = make(Rule::Indent, -1, p.indent, e.paragraphs);
     e.length = make(Rule::Length, limit, p.limits[static_cast<std::size_t>(limit)], e.paragraphs);
-    e.joined = p.text_bytes > 0 && p.long_line_bytes * 2 > p.text_bytes;
+    e.joined = p.text_bytes > 0 && static_cast<double>(p.long_line_bytes) >=
+                                       m.joined_share * static_cast<double>(p.text_bytes);
 
     // The best, then the preferred rule among those within the tie of it.
     e.best = e.length;

@@ -28,7 +28,7 @@ struct Estimate {
     Choice gap, indent, length; // the best choice of each rule
     Choice best, runner_up;
     bool has_runner_up = false; // false when no other choice is worth showing
-    bool joined = false;        // most of the text stands in lines longer than any limit
+    bool joined = false;        // much of the text stands in lines longer than texts are wrapped
     // How far the best is ahead of the best other rule, as a share of the
     // text's paragraphs.
     double margin = 0;

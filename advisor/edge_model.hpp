@@ -131,6 +131,16 @@ struct ModelParameters {
     // It is worked out again after every this many lines (after every line
     // of the first ones), which keeps the pass cheap.
     std::uint32_t width_every = 64;
+    // A text seems joined already (one line per paragraph) when at least
+    // this share of its text bytes stands in lines of joined_line bytes and
+    // up: longer than texts are wrapped. On the benchmarks' 150 wrapped
+    // books that share is at most 0.16 (an html2text rendering's wide table
+    // rows); on 189 joined texts (the help rendered unwrapped by pandoc and
+    // w3m, and the books joined by their best rule) it is 0.18 and up, 0.25
+    // and up on 173 of them. Lines longer than any limit (256 bytes), as
+    // before, caught a text of long paragraphs only.
+    std::uint64_t joined_line = 160;
+    double joined_share = 0.25;
 };
 
 inline constexpr ModelParameters kModel{};

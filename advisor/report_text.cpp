@@ -127,8 +127,10 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
     }
     if (e.joined)
         o += field("joined",
-                   "most of the text stands in lines longer than " + std::to_string(kLimits - 1) +
-                       " bytes: it seems joined already, one line per paragraph",
+                   percent(kModel.joined_share) + " of the text or more stands in lines of " +
+                       std::to_string(kModel.joined_line) +
+                       " bytes or longer, wider than texts are wrapped: it seems joined "
+                       "already, one line per paragraph",
                    w);
     std::string runner_up;
     if (e.has_runner_up) {

@@ -150,7 +150,7 @@ void TextPass::line(const ScannedLine& sl) {
     const auto indent = static_cast<std::size_t>(std::min<std::uint64_t>(next.indent, 64));
     if (++indents_[indent] > indents_[usual_]) usual_ = indent;
     text_bytes_ += trimmed;
-    if (trimmed >= kLimits) long_bytes_ += trimmed;
+    if (trimmed >= kModel.joined_line) long_bytes_ += trimmed;
 
     // The decisions at the boundary before this line.
     const bool gap_ended = ended_[kGapRun] || sinks_[kGapRun].end_before;

@@ -34,7 +34,7 @@ struct PassResult {
     // boundary the chance of an edge with a true paragraph after it.
     double paragraphs = 0;
     std::array<CandidateResult, kLimits> limits{};
-    std::uint64_t long_line_bytes = 0; // of text lines longer than any limit tried
+    std::uint64_t long_line_bytes = 0; // of text lines of ModelParameters::joined_line and up
     std::uint64_t text_bytes = 0;
 };
 

@@ -171,6 +171,37 @@ TEST(WhichjoinProgram, BadInputGetsOneLineEachAndTheRestGoesOn) {
     EXPECT_EQ(option.output, "whichjoin: unknown option --wide (see whichjoin --help)\n");
 }
 
+TEST(WhichjoinProgram, ATextAlreadyJoinedIsSaidToBe) {
+    // Paragraphs of 160 to 255 bytes, each on one line: shorter than any
+    // limit, longer than texts are wrapped. The same paragraphs wrapped,
+    // even as wide as 150 bytes, are no joined text.
+    std::vector<std::string> mid;
+    for (const std::string& p : paragraphs(400))
+        if (p.size() >= 160 && p.size() <= 255 && mid.size() < 30) mid.push_back(p);
+    ASSERT_EQ(mid.size(), 30u);
+    std::string one_per_line;
+    for (const std::string& p : mid)
+        one_per_line += p + "\r\n";
+    const struct {
+        const char* name;
+        std::string text;
+        bool joined;
+    } cases[] = {
+        {"joined.txt", one_per_line, true},
+        {"w72.txt", wrapped(mid, Style::Ragged, Ends::CrLf, 72), false},
+        {"w150.txt", wrapped(mid, Style::EmptyLines, Ends::Lf, 150), false},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        write_file(dir.file(c.name), c.text);
+        const auto r = run(dir, {"--json", c.name});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(json::parse(r.output)["joined"].flag, c.joined) << c.name;
+        const auto shown = run(dir, {c.name}).output;
+        EXPECT_EQ(shown.find("seems joined already") != std::string::npos, c.joined) << c.name;
+    }
+}
+
 TEST(WhichjoinProgram, HelpAndVersion) {
     TempDir dir;
     const auto help = run(dir, {"--help"});
