@@ -135,10 +135,10 @@ struct ModelParameters {
     // this share of its text bytes stands in lines of joined_line bytes and
     // up: longer than texts are wrapped. On the benchmarks' 150 wrapped
     // books that share is at most 0.16 (an html2text rendering's wide table
-    // rows); on 189 joined texts (the help rendered unwrapped by pandoc and
-    // w3m, and the books joined by their best rule) it is 0.18 and up, 0.25
-    // and up on 173 of them. Lines longer than any limit (256 bytes), as
-    // before, caught a text of long paragraphs only.
+    // rows), and none is said joined; of the help's chapters rendered
+    // unwrapped, 43 of 48 are, of the books joined by their best rule 138
+    // of 150 (bench/whichjoin_real.py joined). Most of the text in lines
+    // longer than any limit (256 bytes), as before, caught 26 and 35.
     std::uint64_t joined_line = 160;
     double joined_share = 0.25;
 };

@@ -15,6 +15,11 @@ make BOOKDIR [--floor]   renders chapters of the Russian GIMP help (runs of
 score BOOKDIR BIN        runs whichjoin's advice, the Gap and Indent rules and
                          the Length rule at every limit on every book with the
                          built tools, and prints a table and a summary.
+joined BIN DIR...        how often whichjoin says a text is joined already: on
+                         the books of each DIR (wrapped: it should never), on
+                         each chapter of the help rendered unwrapped (pandoc
+                         --wrap=none, w3m at 5000 columns), and on each book
+                         of a scored DIR joined by its best rule.
 """
 import concurrent.futures
 import functools
@@ -423,8 +428,63 @@ def score(bookdir, bindir, quiet=False):
     return 0 if gap <= 1.0 and below == 0 and honest >= 0.9 else 1
 
 
+def says_joined(args):
+    bindir, path = args
+    out = subprocess.run([os.path.join(bindir, "whichjoin"), "--json", path], check=True,
+                         capture_output=True, text=True).stdout
+    return json.loads(out)["joined"]
+
+
+def best_command(row):
+    """The command of a scored book's best rule (as score_book ran it)."""
+    if row["best"].startswith("lenjoin"):
+        return "echo %s | lenjoin BOOK.TXT" % row["best"].split()[1]
+    if row["best"] == "gapjoin":
+        return "gapjoin BOOK.TXT"
+    return ("LC_ALL=C sed 's/\\r*$/\\r/' BOOK.TXT > B.TXT && indjoin-screen B.TXT"
+            if row["ends"] != "CRLF" else "indjoin-screen BOOK.TXT")
+
+
+def joined(bindir, dirs):
+    """Prints how often whichjoin says "joined already" on wrapped and on joined texts."""
+    env = dict(os.environ, LC_ALL="C.UTF-8", HOME="/tmp")
+    with tempfile.TemporaryDirectory() as work:
+        wrapped, unwrapped, by_rule = [], [], []
+        for d in dirs:
+            wrapped += sorted(os.path.join(d, f) for f in os.listdir(d) if f.endswith(".TXT"))
+            rows = os.path.join(d, "rows.json")
+            for row in json.load(open(rows)) if os.path.exists(rows) else []:
+                out = synthetic.run_command(best_command(row), os.path.join(d, row["book"] + ".TXT"),
+                                            bindir)
+                by_rule.append(os.path.join(work, "rule-%s.TXT" % row["book"]))
+                with open(by_rule[-1], "wb") as f:
+                    f.write(out)
+        for pages in gimp_chapters():
+            path = os.path.join(work, "chapter.html")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(gimp_html(pages))
+            for cmd in (["pandoc", "-f", "html", "-t", "plain", "--wrap=none", path],
+                        ["w3m", "-dump", "-cols", "5000", "-T", "text/html", "-I", "UTF-8",
+                         "-O", "UTF-8", path]):
+                text = subprocess.run(cmd, check=True, capture_output=True, env=env).stdout
+                text = re.sub(r".\x08", "", text.decode("utf-8", errors="replace"))
+                unwrapped.append(os.path.join(work, "%s-%s.TXT" % (pages[0][:-5], cmd[0])))
+                with open(unwrapped[-1], "wb") as f:
+                    f.write(synthetic.cp866_safe(text.replace("\u00ad", "")).encode("cp866"))
+        said = {}
+        with concurrent.futures.ProcessPoolExecutor(int(os.environ.get("JOBS", "6"))) as pool:
+            for label, paths in (("wrapped books (never)", wrapped),
+                                 ("the help rendered unwrapped", unwrapped),
+                                 ("books joined by their best rule", by_rule)):
+                said[label] = sum(pool.map(says_joined, [(bindir, p) for p in paths]))
+                print("%-34s said joined: %4d of %4d" % (label, said[label], len(paths)))
+    return 1 if said["wrapped books (never)"] else 0
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "make":
         make(sys.argv[2], "--floor" in sys.argv)
+    elif sys.argv[1] == "joined":
+        sys.exit(joined(os.path.abspath(sys.argv[2]), [os.path.abspath(d) for d in sys.argv[3:]]))
     else:
         sys.exit(score(os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])))
