@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Real Russian documents with known paragraphs, and how whichjoin's advice does on them.
 
-make BOOKDIR [--floor]   renders chapters of the Russian GIMP help (runs of
+make BOOKDIR [--floor | --others]
+                         renders chapters of the Russian GIMP help (runs of
                          its pages) with real text browsers at several
                          widths, and Russian manual
                          pages (manpages-ru) with man, some with CR LF line
@@ -11,7 +12,10 @@ make BOOKDIR [--floor]   renders chapters of the Russian GIMP help (runs of
                          split at forced line breaks (<br>), a manual page's
                          tag joined to the paragraph it tags, its examples
                          and unfilled blocks left out. --floor makes
-                         only the few books of the accuracy floor test.
+                         only the few books of the accuracy floor test;
+                         --others makes, in place of the benchmark, books of
+                         other generators of HTML that no fit sees (OTHERS),
+                         each page rendered as an outside check renders it.
 score BOOKDIR BIN        runs whichjoin's advice, the Gap and Indent rules and
                          the Length rule at every limit on every book with the
                          built tools, and prints a table and a summary.
@@ -48,6 +52,13 @@ GIMP_CHAPTERS = 24   # chapters of the GIMP help, each in three variants
 CHAPTER_PARAGRAPHS = 60  # paragraphs (<p>) of a chapter, at the least
 MAN_PAGES = 20       # Russian manual pages of section 7, each at two widths
 MAN_WIDTHS = [(66, "LF"), (78, "CRLF"), (72, "LF"), (60, "CRLF")]
+# Other Russian HTML help, of another generator than the GIMP help's (Sphinx),
+# for a check that no fit sees: each page of 10 or more <p> elements
+# rendered by w3m at two widths, lynx and html2text. The truth is every <p>
+# element, as for the help. (kicad-doc-ru's pages are left mostly in English.)
+OTHERS = {"ubuntu-guide": "/usr/share/doc/ubuntu-packaging-guide-html-ru"}
+OTHER_VARIANTS = [("w3m", 64, "LF"), ("w3m", 80, "CRLF"), ("lynx", 72, "LF"),
+                  ("html2text", 70, "CRLF")]
 # The books of the accuracy floor test (scripts/test): corpus, chapter, variant.
 # A chapter of the help is named by its first page.
 FLOOR = [("gimp", "gimp-tool-cage.html", 6), ("gimp", "gimp-filter-lens-flare.html", 5),
@@ -199,6 +210,19 @@ def jobs():
     return out
 
 
+def other_jobs():
+    """(corpus, page, variant index) of every book of the other help."""
+    out = []
+    for corpus, folder in OTHERS.items():
+        for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+            if not name.endswith(".html") or name in ("index.html", "search.html", "genindex.html"):
+                continue
+            page = text_of(os.path.join(folder, name))
+            if russian(page) and len(re.findall(r"<p[ >]", page)) >= 10:
+                out += [(corpus, name, v) for v in range(len(OTHER_VARIANTS))]
+    return out
+
+
 def manual_pages():
     """Russian pages of section 7 of 10 or more paragraphs and no tables (the
     code-page pages are tables), spread in name order, each page once."""
@@ -272,6 +296,11 @@ def make_book(args):
                 f.write(source)
             rendered = render(renderer, width, path)
         chapter = chapter[:-5]
+    elif corpus in OTHERS:
+        renderer, width, ends = OTHER_VARIANTS[variant]
+        path = os.path.join(OTHERS[corpus], chapter)
+        source, rendered = text_of(path), render(renderer, width, path)
+        chapter = chapter[:-5]
     else:
         renderer = "man"
         width, ends = MAN_WIDTHS[variant]
@@ -301,9 +330,9 @@ def make_book(args):
                    "paragraphs": truth}, f, ensure_ascii=False)
 
 
-def make(bookdir, floor):
+def make(bookdir, floor, others=False):
     os.makedirs(bookdir, exist_ok=True)
-    todo = FLOOR if floor else jobs()
+    todo = FLOOR if floor else other_jobs() if others else jobs()
     with concurrent.futures.ProcessPoolExecutor(int(os.environ.get("JOBS", "6"))) as pool:
         list(pool.map(make_book, [(bookdir, j) for j in todo]))
 
@@ -483,7 +512,7 @@ def joined(bindir, dirs):
 
 if __name__ == "__main__":
     if sys.argv[1] == "make":
-        make(sys.argv[2], "--floor" in sys.argv)
+        make(sys.argv[2], "--floor" in sys.argv, "--others" in sys.argv)
     elif sys.argv[1] == "joined":
         sys.exit(joined(os.path.abspath(sys.argv[2]), [os.path.abspath(d) for d in sys.argv[3:]]))
     else:
