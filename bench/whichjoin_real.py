@@ -284,6 +284,22 @@ def manual_text(name, width):
                           capture_output=True, env=env).stdout.decode("utf-8", errors="replace")
 
 
+def book_text(rendered):
+    """A rendering as a book's text: bold and underlined letters of a terminal
+    rendering and soft hyphens go, and what CP866 lacks is replaced."""
+    return synthetic.cp866_safe(re.sub(r".\x08", "", rendered).replace("\u00ad", ""))
+
+
+def rule_command(rule, ends):
+    """The command that runs a rule ("gapjoin", "indjoin-screen", "lenjoin N")
+    on BOOK.TXT; an LF text gets a CR LF copy for indjoin-screen."""
+    if rule.startswith("lenjoin"):
+        return "echo %s | lenjoin BOOK.TXT" % rule.split()[1]
+    if rule == "indjoin-screen" and ends != "CRLF":
+        return "LC_ALL=C sed 's/\\r*$/\\r/' BOOK.TXT > B.TXT && indjoin-screen B.TXT"
+    return rule + " BOOK.TXT"
+
+
 def make_book(args):
     bookdir, (corpus, chapter, variant) = args
     if corpus == "gimp":
@@ -315,9 +331,7 @@ def make_book(args):
         unfilled = unfilled_lines(page)
         truth = [p for p in truth if normal(p) not in unfilled]
     truth = [synthetic.cp866_safe(p) for p in truth]
-    # Bold and underlined letters of a terminal rendering, and soft hyphens, go.
-    rendered = re.sub(r".\x08", "", rendered).replace("\u00ad", "")
-    text = synthetic.cp866_safe(rendered)
+    text = book_text(rendered)
     lines = [line.rstrip(" ") for line in text.split("\n")]
     while lines and not lines[-1]:
         lines.pop()
@@ -407,13 +421,8 @@ def score_book(args):
         return whole_share(out, flat, spans)
 
     advised = run(advice["command"])
-    crlf = meta["ends"] == "CRLF"
-    scores = {"gapjoin": run("gapjoin BOOK.TXT"),
-              "indjoin-screen": run("indjoin-screen BOOK.TXT" if crlf else
-                                    "LC_ALL=C sed 's/\\r*$/\\r/' BOOK.TXT > B.TXT && "
-                                    "indjoin-screen B.TXT")}
-    for limit in range(0, meta["width"] + 3):
-        scores["lenjoin %d" % limit] = run("echo %d | lenjoin BOOK.TXT" % limit)
+    rules = ["gapjoin", "indjoin-screen"] + ["lenjoin %d" % l for l in range(meta["width"] + 3)]
+    scores = {rule: run(rule_command(rule, meta["ends"])) for rule in rules}
     best = max(scores, key=lambda k: scores[k])
     shown = advice["tool"] + ("" if advice["limit"] is None else " %d" % advice["limit"])
     return {"book": name, "corpus": meta["corpus"], "renderer": meta["renderer"],
@@ -464,16 +473,6 @@ def says_joined(args):
     return json.loads(out)["joined"]
 
 
-def best_command(row):
-    """The command of a scored book's best rule (as score_book ran it)."""
-    if row["best"].startswith("lenjoin"):
-        return "echo %s | lenjoin BOOK.TXT" % row["best"].split()[1]
-    if row["best"] == "gapjoin":
-        return "gapjoin BOOK.TXT"
-    return ("LC_ALL=C sed 's/\\r*$/\\r/' BOOK.TXT > B.TXT && indjoin-screen B.TXT"
-            if row["ends"] != "CRLF" else "indjoin-screen BOOK.TXT")
-
-
 def joined(bindir, dirs):
     """Prints how often whichjoin says "joined already" on wrapped and on joined texts."""
     env = dict(os.environ, LC_ALL="C.UTF-8", HOME="/tmp")
@@ -483,8 +482,8 @@ def joined(bindir, dirs):
             wrapped += sorted(os.path.join(d, f) for f in os.listdir(d) if f.endswith(".TXT"))
             rows = os.path.join(d, "rows.json")
             for row in json.load(open(rows)) if os.path.exists(rows) else []:
-                out = synthetic.run_command(best_command(row), os.path.join(d, row["book"] + ".TXT"),
-                                            bindir)
+                out = synthetic.run_command(rule_command(row["best"], row["ends"]),
+                                            os.path.join(d, row["book"] + ".TXT"), bindir)
                 by_rule.append(os.path.join(work, "rule-%s.TXT" % row["book"]))
                 with open(by_rule[-1], "wb") as f:
                     f.write(out)
@@ -496,10 +495,9 @@ def joined(bindir, dirs):
                         ["w3m", "-dump", "-cols", "5000", "-T", "text/html", "-I", "UTF-8",
                          "-O", "UTF-8", path]):
                 text = subprocess.run(cmd, check=True, capture_output=True, env=env).stdout
-                text = re.sub(r".\x08", "", text.decode("utf-8", errors="replace"))
                 unwrapped.append(os.path.join(work, "%s-%s.TXT" % (pages[0][:-5], cmd[0])))
                 with open(unwrapped[-1], "wb") as f:
-                    f.write(synthetic.cp866_safe(text.replace("\u00ad", "")).encode("cp866"))
+                    f.write(book_text(text.decode("utf-8", errors="replace")).encode("cp866"))
         said = {}
         with concurrent.futures.ProcessPoolExecutor(int(os.environ.get("JOBS", "6"))) as pool:
             for label, paths in (("wrapped books (never)", wrapped),
