@@ -142,7 +142,9 @@ def render(renderer, width, path):
     elif renderer == "html2text":
         cmd = ["html2text", "-width", str(width), "-utf8", path]
     else:
-        cmd = ["pandoc", "-f", "html", "-t", "plain", "--columns", str(width), path]
+        # No width: pandoc's own unwrapped text, one line per paragraph.
+        wrap = ["--wrap=none"] if width is None else ["--columns", str(width)]
+        cmd = ["pandoc", "-f", "html", "-t", "plain"] + wrap + [path]
     env = dict(os.environ, LC_ALL="C.UTF-8", HOME="/tmp")
     return subprocess.run(cmd, check=True, capture_output=True, env=env).stdout.decode(
         "utf-8", errors="replace")
@@ -473,9 +475,11 @@ def says_joined(args):
     return json.loads(out)["joined"]
 
 
+UNWRAPPED_W3M = 5000  # w3m wraps at some width: one no paragraph of the help reaches
+
+
 def joined(bindir, dirs):
     """Prints how often whichjoin says "joined already" on wrapped and on joined texts."""
-    env = dict(os.environ, LC_ALL="C.UTF-8", HOME="/tmp")
     with tempfile.TemporaryDirectory() as work:
         wrapped, unwrapped, by_rule = [], [], []
         for d in dirs:
@@ -491,13 +495,10 @@ def joined(bindir, dirs):
             path = os.path.join(work, "chapter.html")
             with open(path, "w", encoding="utf-8") as f:
                 f.write(gimp_html(pages))
-            for cmd in (["pandoc", "-f", "html", "-t", "plain", "--wrap=none", path],
-                        ["w3m", "-dump", "-cols", "5000", "-T", "text/html", "-I", "UTF-8",
-                         "-O", "UTF-8", path]):
-                text = subprocess.run(cmd, check=True, capture_output=True, env=env).stdout
-                unwrapped.append(os.path.join(work, "%s-%s.TXT" % (pages[0][:-5], cmd[0])))
+            for renderer, width in (("pandoc", None), ("w3m", UNWRAPPED_W3M)):
+                unwrapped.append(os.path.join(work, "%s-%s.TXT" % (pages[0][:-5], renderer)))
                 with open(unwrapped[-1], "wb") as f:
-                    f.write(book_text(text.decode("utf-8", errors="replace")).encode("cp866"))
+                    f.write(book_text(render(renderer, width, path)).encode("cp866"))
         said = {}
         with concurrent.futures.ProcessPoolExecutor(int(os.environ.get("JOBS", "6"))) as pool:
             for label, paths in (("wrapped books (never)", wrapped),
