@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 namespace join {
 
@@ -18,17 +17,42 @@ enum class ScreenSite : std::uint8_t {
     WritePiece,
     CloseTarget,
     CloseSource,
-    HoldLine,
-    Count, // not a site: the number of sites
+    OutOfMemory, // memory ran out, wherever it was asked for
+    Count,       // not a site: the number of sites
 };
 
+struct ScreenSiteOffset {
+    ScreenSite site;
+    std::uint16_t offset;
+};
+
+// Each site by name with its offset: the order of the enum does not matter.
+inline constexpr ScreenSiteOffset kScreenSiteOffsets[] = {
+    {ScreenSite::LimitRead, 0x0061},   {ScreenSite::NameRead, 0x00B8},
+    {ScreenSite::OpenSource, 0x0104},  {ScreenSite::CreateTarget, 0x0131},
+    {ScreenSite::EndTest, 0x016E},     {ScreenSite::ReadLine, 0x01A3},
+    {ScreenSite::WritePiece, 0x01C9},  {ScreenSite::CloseTarget, 0x0207},
+    {ScreenSite::CloseSource, 0x0225}, {ScreenSite::OutOfMemory, 0x0279},
+};
+
+// Every site below Count has exactly one row, and no row names anything else.
+constexpr bool each_screen_site_once() {
+    for (std::size_t s = 0; s < static_cast<std::size_t>(ScreenSite::Count); ++s) {
+        int rows = 0;
+        for (const auto& row : kScreenSiteOffsets)
+            if (static_cast<std::size_t>(row.site) == s) ++rows;
+        if (rows != 1) return false;
+    }
+    for (const auto& row : kScreenSiteOffsets)
+        if (row.site >= ScreenSite::Count) return false;
+    return true;
+}
+static_assert(each_screen_site_once(), "one code offset for each check site");
+
 constexpr std::uint16_t code_offset(ScreenSite site) {
-    constexpr std::uint16_t table[] = {
-        0x0061, 0x00B8, 0x0104, 0x0131, 0x016E, 0x01A3, 0x01C9, 0x0207, 0x0225, 0x0279,
-    };
-    static_assert(std::size(table) == static_cast<std::size_t>(ScreenSite::Count),
-                  "one code offset for each check site");
-    return table[static_cast<std::uint8_t>(site)];
+    for (const auto& row : kScreenSiteOffsets)
+        if (row.site == site) return row.offset;
+    return 0; // not reached: every site has its row
 }
 
 } // namespace join
