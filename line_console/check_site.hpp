@@ -32,13 +32,13 @@ struct CheckSiteAddress {
 
 // Each site by name with its address: the order of the enum does not matter.
 inline constexpr CheckSiteAddress kCheckSiteAddresses[] = {
-    {CheckSite::NamePrompt, 0x0040A1C4},     {CheckSite::NameRead, 0x0040A1E9},
-    {CheckSite::LimitPrompt, 0x0040A23B},    {CheckSite::LimitRead, 0x0040A26D},
-    {CheckSite::OpenSource, 0x0040A2F0},     {CheckSite::CreateTarget, 0x0040A31A},
-    {CheckSite::EndTest, 0x0040A3A2},        {CheckSite::ReadLine, 0x0040A3C7},
-    {CheckSite::WritePiece, 0x0040A3F5},     {CheckSite::CloseTarget, 0x0040A44E},
-    {CheckSite::CloseSource, 0x0040A479},    {CheckSite::ClosingLineEnd, 0x0040A4B3},
-    {CheckSite::Banner, 0x0040A4DC},         {CheckSite::OutOfMemory, 0x0040A51F},
+    {CheckSite::NamePrompt, 0x0040A1C4},  {CheckSite::NameRead, 0x0040A1E9},
+    {CheckSite::LimitPrompt, 0x0040A23B}, {CheckSite::LimitRead, 0x0040A26D},
+    {CheckSite::OpenSource, 0x0040A2F0},  {CheckSite::CreateTarget, 0x0040A31A},
+    {CheckSite::EndTest, 0x0040A3A2},     {CheckSite::ReadLine, 0x0040A3C7},
+    {CheckSite::WritePiece, 0x0040A3F5},  {CheckSite::CloseTarget, 0x0040A44E},
+    {CheckSite::CloseSource, 0x0040A479}, {CheckSite::ClosingLineEnd, 0x0040A4B3},
+    {CheckSite::Banner, 0x0040A4DC},      {CheckSite::OutOfMemory, 0x0040A51F},
 };
 
 // Every site below Count has exactly one row, and no row names anything else.
