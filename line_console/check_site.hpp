@@ -2,8 +2,10 @@
 // The places where the line-console run checks an operation. Each has its
 // own code address in the exception report, so a report tells which check failed.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace join {
 
@@ -41,17 +43,15 @@ inline constexpr CheckSiteAddress kCheckSiteAddresses[] = {
     {CheckSite::Banner, 0x0040A4DC},      {CheckSite::OutOfMemory, 0x0040A51F},
 };
 
-// Every site below Count has exactly one row, and no row names anything else.
+// Every site has exactly one row: as many rows as sites, each naming a site
+// below Count that no other row names.
 constexpr bool each_check_site_once() {
-    for (std::size_t s = 0; s < static_cast<std::size_t>(CheckSite::Count); ++s) {
-        int rows = 0;
-        for (const auto& row : kCheckSiteAddresses)
-            if (static_cast<std::size_t>(row.site) == s) ++rows;
-        if (rows != 1) return false;
-    }
-    for (const auto& row : kCheckSiteAddresses)
-        if (row.site >= CheckSite::Count) return false;
-    return true;
+    return std::size(kCheckSiteAddresses) == static_cast<std::size_t>(CheckSite::Count) &&
+           std::ranges::all_of(kCheckSiteAddresses, [](const CheckSiteAddress& row) {
+               return row.site < CheckSite::Count &&
+                      std::ranges::count(kCheckSiteAddresses, row.site, &CheckSiteAddress::site) ==
+                          1;
+           });
 }
 static_assert(each_check_site_once(), "one code address for each check site");
 

@@ -2,8 +2,10 @@
 // The places where the screen run checks an operation, each with its own
 // code position in the run-time error report.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace join {
 
@@ -35,17 +37,15 @@ inline constexpr ScreenSiteOffset kScreenSiteOffsets[] = {
     {ScreenSite::CloseSource, 0x0225}, {ScreenSite::OutOfMemory, 0x0279},
 };
 
-// Every site below Count has exactly one row, and no row names anything else.
+// Every site has exactly one row: as many rows as sites, each naming a site
+// below Count that no other row names.
 constexpr bool each_screen_site_once() {
-    for (std::size_t s = 0; s < static_cast<std::size_t>(ScreenSite::Count); ++s) {
-        int rows = 0;
-        for (const auto& row : kScreenSiteOffsets)
-            if (static_cast<std::size_t>(row.site) == s) ++rows;
-        if (rows != 1) return false;
-    }
-    for (const auto& row : kScreenSiteOffsets)
-        if (row.site >= ScreenSite::Count) return false;
-    return true;
+    return std::size(kScreenSiteOffsets) == static_cast<std::size_t>(ScreenSite::Count) &&
+           std::ranges::all_of(kScreenSiteOffsets, [](const ScreenSiteOffset& row) {
+               return row.site < ScreenSite::Count &&
+                      std::ranges::count(kScreenSiteOffsets, row.site, &ScreenSiteOffset::site) ==
+                          1;
+           });
 }
 static_assert(each_screen_site_once(), "one code offset for each check site");
 
