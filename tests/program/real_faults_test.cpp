@@ -100,6 +100,7 @@ TEST(Faults, DiskFullAndFileSizeLimitOnTheScreen) {
 
     ASSERT_EQ(unlink(dir.file("a.tx~").c_str()), 0);
     ASSERT_EQ(symlink("/dev/full", dir.file("a.tx~").c_str()), 0);
+    const DeviceFullTurn turn;
     const auto full = run_in(dir.path(), {kGapjoinScreen, "a.txt"});
     EXPECT_EQ(full.status, 101);
     EXPECT_EQ(read_file(dir.file("a.txt")), src);
