@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,11 +32,10 @@ struct Runs {
     RunResult named, redirected, piped;
 };
 
-Runs run_three(const TempDir& dir, const std::string& file, std::vector<std::string> options) {
+Runs run_three(const TempDir& dir, const std::string& file, std::vector<std::string> args) {
     RunOptions o;
     o.env = {"COLUMNS=80", "LC_ALL=C.UTF-8"};
     Runs r;
-    std::vector<std::string> args = options;
     args.push_back(file);
     r.named = whichjoin_run::whichjoin(dir, args, o);
     args.back() = "/dev/stdin";
@@ -58,9 +58,9 @@ bool same(const json::Value& a, const json::Value& b) {
         return false;
     for (std::size_t i = 0; i < a.items.size(); ++i)
         if (!same(a.items[i], b.items[i])) return false;
-    for (const auto& [key, value] : a.members)
-        if (!b.has(key) || !same(value, b[key])) return false;
-    return true;
+    return std::ranges::all_of(a.members, [&b](const auto& member) {
+        return b.has(member.first) && same(member.second, b[member.first]);
+    });
 }
 
 // The members of `a` and `b` agree, but for those in `skipped`.
@@ -103,9 +103,9 @@ Reports expect_one_report(const TempDir& dir, const std::string& file, bool repo
 // A join that the word check doubts whatever the dictionary: a capital
 // letter after the hyphen.
 bool doubts_the_capital(const json::Value& report) {
-    for (const json::Value& j : report["doubtful_joins"].items)
-        if (j["joined"].text == "ЧейнуСтоксу") return true;
-    return false;
+    return std::ranges::any_of(report["doubtful_joins"].items, [](const json::Value& j) {
+        return j["joined"].text == "ЧейнуСтоксу";
+    });
 }
 
 // A book of paragraphs between empty lines, at least `size` bytes in the
