@@ -143,50 +143,46 @@ void ByteCensus::add(const char* bytes, std::size_t size) {
             any |= u[i];
         high_ = (any & 0x8080808080808080ull) != 0;
     }
-    // The byte counts: the first megabyte, then one block in 64.
-    const bool sample = total_ < (std::uint64_t{1} << 20) || blocks_ % 64 == 0;
-    total_ += size;
-    ++blocks_;
-    if (!sample) {
-        sampled_last_ = false;
-        return;
+    // The byte counts, block by block of the text.
+    for (const unsigned char* p = u; p < end;) {
+        const std::uint64_t block = total_ / kCensusBlock;
+        const std::uint64_t room = (block + 1) * kCensusBlock - total_;
+        const unsigned char* stop = static_cast<std::uint64_t>(end - p) > room ? p + room : end;
+        if (total_ % kCensusBlock == 0) {
+            // A block begins: the first megabyte, then one block in kCensusEvery.
+            const bool count = total_ < (std::uint64_t{1} << 20) || block % kCensusEvery == 0;
+            if (count && !counting_) {
+                // After a gap: a character may have begun in the block not counted.
+                utf8_pending_ = 0;
+                skip_ = 3;
+            }
+            counting_ = count;
+        }
+        sample(p, stop);
+        total_ += static_cast<std::uint64_t>(stop - p);
+        p = stop;
     }
-    if (!sampled_last_) {
-        // After a gap, a character may have begun in a block not seen.
-        utf8_pending_ = 0;
-        while (u < end && (*u & 0xC0) == 0x80)
-            ++u;
-    }
-    sampled_last_ = true;
-    count_bytes(u, end);
 }
 
-void ByteCensus::merge(const ByteCensus& n) {
-    for (std::size_t i = 0; i < counts_.size(); ++i)
-        counts_[i] += n.counts_[i];
-    crlf_ += n.crlf_;
-    lf_ += n.lf_;
-    cr_ += n.cr_;
-    ctrl_z_ += n.ctrl_z_;
-    total_ += n.total_;
-    blocks_ += n.blocks_;
-    utf8_bad_ = utf8_bad_ || utf8_pending_ > 0 || n.utf8_bad_;
-    utf8_pending_ = n.utf8_pending_;
-    utf8_multibyte_ += n.utf8_multibyte_;
-    last_cr_ = n.last_cr_;
-    if (first_nul_ < 0 && n.first_nul_ >= 0)
-        first_nul_ = static_cast<std::int64_t>(total_ - n.total_) + n.first_nul_;
-    high_ = high_ || n.high_;
+void ByteCensus::sample(const unsigned char* p, const unsigned char* end) {
+    if (!counting_) {
+        // A character that the counted block before left open ends here.
+        while (p < end && utf8_pending_ > 0 && !utf8_bad_) {
+            count_bytes(p, p + 1);
+            ++p;
+        }
+        return;
+    }
+    while (skip_ > 0 && p < end && (*p & 0xC0) == 0x80) {
+        --skip_;
+        ++p;
+    }
+    if (p < end) skip_ = 0;
+    count_bytes(p, end);
 }
 
 void ByteCensus::count_bytes(const unsigned char* p, const unsigned char* end) {
-    if (utf8_bad_) {
-        // Not UTF-8: the counts alone.
-        for (; p < end; ++p)
-            ++counts_[*p];
-        return;
-    }
-    while (p < end) {
+    while (p < end && !utf8_bad_) {
         // Plain ASCII, eight bytes at a time.
         while (end - p >= 8 && utf8_pending_ == 0) {
             std::uint64_t w;
@@ -200,12 +196,11 @@ void ByteCensus::count_bytes(const unsigned char* p, const unsigned char* end) {
         const unsigned char b = *p++;
         ++counts_[b];
         if (utf8_pending_ > 0) {
-            if ((b & 0xC0) == 0x80) {
+            if ((b & 0xC0) == 0x80)
                 --utf8_pending_;
-                continue;
-            }
-            utf8_bad_ = true;
-            utf8_pending_ = 0;
+            else
+                utf8_bad_ = true;
+            continue;
         }
         if (b < 0x80) continue;
         if (b >= 0xC2 && b <= 0xDF)
@@ -218,11 +213,18 @@ void ByteCensus::count_bytes(const unsigned char* p, const unsigned char* end) {
             utf8_bad_ = true;
         if (utf8_pending_ > 0) ++utf8_multibyte_;
     }
+    if (utf8_bad_) {
+        // Not UTF-8: the counts alone, from the first byte that is not.
+        utf8_pending_ = 0;
+        for (; p < end; ++p)
+            ++counts_[*p];
+    }
 }
 
-Encoding guess_encoding(const ByteCensus& census) {
+Encoding guess_encoding(const ByteCensus& census, Extent extent) {
     if (!census.high_bytes()) return Encoding::Ascii;
-    if (census.utf8_valid() && census.utf8_multibyte() > 0) return Encoding::Utf8;
+    const bool utf8 = extent == Extent::Whole ? census.utf8_valid() : census.utf8_valid_so_far();
+    if (utf8 && census.utf8_multibyte() > 0) return Encoding::Utf8;
     const Encoding single[] = {Encoding::Cp866, Encoding::Windows1251, Encoding::Koi8r};
     Encoding best = Encoding::Cp866;
     double best_score = 0;

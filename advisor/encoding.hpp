@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/buffer_sizes.hpp"
+
 namespace whichjoin {
 
 // Ascii: no byte above 127 anywhere, so every one of the others reads it alike.
@@ -21,14 +23,26 @@ const char* iconv_name(Encoding e);
 // Ctrl-Z bytes, the first NUL and whether any byte is above 127, in all of
 // it; and, in the first megabyte and a sample of the rest, the byte counts
 // that tell the encoding and whether the bytes are valid UTF-8.
+//
+// The sample is taken in blocks of the text (kCensusBlock bytes from its
+// start, one block in kCensusEvery after the first megabyte), whatever the
+// sizes of the reads that hand the bytes over, so a pipe and a file give
+// the same census. UTF-8 is judged on whole characters: one that a counted
+// block leaves open is finished in the bytes after it, and one that began
+// before a counted block, in a block not counted, is passed over.
 class ByteCensus {
   public:
+    // The size of a file's reads: the blocks that a file is read in.
+    static constexpr std::uint64_t kCensusBlock = join::kInputBufferSize;
+    static constexpr std::uint64_t kCensusEvery = 64;
+
     void add(const char* bytes, std::size_t size);
-    // Adds the census of the part of the text that follows.
-    void merge(const ByteCensus& next);
 
     const std::array<std::uint64_t, 256>& counts() const { return counts_; }
+    // Valid UTF-8, every character whole.
     bool utf8_valid() const { return !utf8_bad_ && utf8_pending_ == 0; }
+    // Valid UTF-8 so far, where the text goes on: its last character may be open.
+    bool utf8_valid_so_far() const { return !utf8_bad_; }
     std::uint64_t utf8_multibyte() const { return utf8_multibyte_; }
     std::uint64_t crlf() const { return crlf_; }
     std::uint64_t lone_lf() const { return lf_ - crlf_; }
@@ -42,22 +56,30 @@ class ByteCensus {
 
   private:
     void count_bytes(const unsigned char* p, const unsigned char* end);
+    // Bytes of one block, from the offset total_.
+    void sample(const unsigned char* p, const unsigned char* end);
 
     std::array<std::uint64_t, 256> counts_{};
     std::uint64_t crlf_ = 0, lf_ = 0, cr_ = 0, ctrl_z_ = 0, total_ = 0;
-    std::uint64_t blocks_ = 0;
     bool last_cr_ = false;
     bool utf8_bad_ = false;
-    bool sampled_last_ = true; // the block before was counted too
-    int utf8_pending_ = 0;     // continuation bytes still expected
+    bool counting_ = true; // the block that total_ lies in is counted
+    int utf8_pending_ = 0; // continuation bytes still expected
+    int skip_ = 0;         // continuation bytes that may still be passed over after a gap
     std::uint64_t utf8_multibyte_ = 0;
     std::int64_t first_nul_ = -1;
     bool high_ = false;
 };
 
+// How much of the text a census holds.
+enum class Extent {
+    Whole,     // all of it
+    Beginning, // its start: a character may be cut at the end
+};
+
 // The best guess from the byte counts: ASCII when no byte is above 127,
 // else the most likely of the four.
-Encoding guess_encoding(const ByteCensus& census);
+Encoding guess_encoding(const ByteCensus& census, Extent extent = Extent::Whole);
 
 // The encoding whose letters a text is analysed with: ASCII text is read
 // as CP866, the tools' own, which has the same ASCII letters.

@@ -8,7 +8,6 @@
 
 #include "advisor/language.hpp"
 #include "advisor/text_pass.hpp"
-#include "core/buffer_sizes.hpp"
 
 namespace whichjoin {
 namespace {
@@ -44,7 +43,7 @@ bool looks_binary(const ByteCensus& c) {
     return n[0] > 0 || control * 20 > c.total();
 }
 
-// How the first bytes say to read the text before the whole is known.
+// How the first block says to read the text before the whole is known.
 struct Sniff {
     join::LineEnds ends = join::LineEnds::LineConsole;
     Encoding encoding = Encoding::Cp866;
@@ -52,38 +51,16 @@ struct Sniff {
     bool russian = true; // advisor/language.hpp
 };
 
-// The first block of a regular file, read without moving the offset.
-int sniff_file(int fd, Sniff& s) {
-    std::unique_ptr<char[]> first(new char[join::kInputBufferSize]);
-    ssize_t n;
-    do {
-        n = ::pread(fd, first.get(), join::kInputBufferSize, 0);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) return errno;
-    if (n == 0) return kEmptyFile;
-    ByteCensus c;
-    c.add(first.get(), static_cast<std::size_t>(n));
-    const auto& counts = c.counts();
+// `census` holds the first block alone: its last character may be cut.
+Sniff sniff(std::string_view first, const ByteCensus& census) {
+    Sniff s;
+    const auto& counts = census.counts();
     if (counts['\n'] == 0 && counts['\r'] > 0) s.ends = join::LineEnds::Screen;
     // Plain ASCII so far: read as the tools' own CP866 until more is known.
-    s.encoding = letters_encoding(guess_encoding(c));
-    s.binary = looks_binary(c);
-    s.russian = looks_russian(std::string_view(first.get(), static_cast<std::size_t>(n)),
-                              Letters(s.encoding));
-    return s.binary ? kNotText : 0;
-}
-
-// The one pass: every line through the scanner into the text pass.
-int read_text(int fd, join::LineEnds ends, TextPass& pass, CensusObserver& census,
-              std::int64_t& ctrl_z) {
-    LineScanner scanner(ends);
-    scanner.attach(fd);
-    scanner.set_observer(&census);
-    ScannedLine line;
-    while (scanner.next(line))
-        pass.line(line);
-    ctrl_z = scanner.ctrl_z_offset();
-    return scanner.error();
+    s.encoding = letters_encoding(guess_encoding(census, Extent::Beginning));
+    s.binary = looks_binary(census);
+    s.russian = looks_russian(first, Letters(s.encoding));
+    return s;
 }
 
 void describe_bytes(const ByteCensus& c, std::uint64_t size, FileReport& r) {
@@ -127,10 +104,20 @@ int examine_file(const std::string& name, FileReport& r) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
     const bool regular = S_ISREG(st.st_mode);
 
-    Sniff sn;
-    if (regular) {
-        if (const int failed = sniff_file(fd.get(), sn)) return failed;
-    }
+    // One reader, a file and a pipe alike: the first block is looked at
+    // before a line is cut, and the lines begin with it.
+    LineScanner scanner(join::LineEnds::LineConsole);
+    scanner.attach(fd.get());
+    CensusObserver census;
+    scanner.set_observer(&census);
+    const std::string_view first = scanner.first_block();
+    if (scanner.error() != 0) return scanner.error();
+    // A NUL anywhere: the reading stopped at the block that holds it.
+    if (census.census.first_nul() >= 0) return kNotText;
+    if (first.empty()) return regular ? kEmptyFile : kEmptyInput;
+    const Sniff sn = sniff(first, census.census);
+    if (sn.binary) return kNotText;
+    scanner.set_ends(sn.ends);
     r.analysed_as = sn.ends;
     r.regular = regular;
     // The letters of the first block's encoding sort the words and capitals
@@ -138,16 +125,13 @@ int examine_file(const std::string& name, FileReport& r) {
     const Letters letters(sn.encoding);
     WordIndex words(letters, sn.russian);
     TextPass pass(*r.survey, letters, &words);
-    CensusObserver census;
-    const int error = read_text(fd.get(), sn.ends, pass, census, r.ctrl_z);
-    if (error != 0) return error;
-    // A NUL anywhere: the reading stopped at the block that holds it.
+    ScannedLine line;
+    while (scanner.next(line))
+        pass.line(line);
+    r.ctrl_z = scanner.ctrl_z_offset();
+    if (r.ctrl_z >= 0) scanner.read_to_block_end();
+    if (scanner.error() != 0) return scanner.error();
     if (census.census.first_nul() >= 0) return kNotText;
-    if (!regular) {
-        // A pipe shows its bytes only now.
-        if (census.census.total() == 0) return kEmptyInput;
-        if (looks_binary(census.census)) return kNotText;
-    }
     describe_bytes(census.census, regular ? static_cast<std::uint64_t>(st.st_size) : 0, r);
     advise(pass, letters_encoding(r.encoding) == sn.encoding ? &words : nullptr, letters, r);
     return 0;

@@ -13,38 +13,57 @@ LineScanner::LineScanner(join::LineEnds ends, std::size_t keep, std::size_t buff
     : ends_(ends), keep_(std::max<std::size_t>(keep, 16)), blank_keep_(keep_ / 16),
       cursor_(buffer_size) {}
 
-bool LineScanner::fill() {
-    if (eof_) return false;
-    consumed_ += cursor_.size();
-    cursor_.refilled(0);
+std::size_t LineScanner::read_some(char* to, std::size_t want) {
+    if (eof_) return 0;
     for (;;) {
-        std::size_t want = cursor_.capacity();
-        if (ranged_) {
-            if (offset_ >= stop_) {
-                eof_ = true;
-                return false;
-            }
-            want = static_cast<std::size_t>(std::min<std::uint64_t>(want, stop_ - offset_));
-        }
-        char* block = cursor_.block();
-        const ssize_t n = ranged_ ? ::pread(fd_, block, want, static_cast<off_t>(offset_))
-                                  : ::read(fd_, block, want);
+        const ssize_t n = ::read(fd_, to, want);
         if (n > 0) {
-            offset_ += static_cast<std::uint64_t>(n);
-            cursor_.refilled(static_cast<std::size_t>(n));
-            if (observer_ && !observer_->block(block, cursor_.size())) {
-                // Nothing of this block becomes a line.
+            if (observer_ && !observer_->block(to, static_cast<std::size_t>(n))) {
+                // Nothing more becomes a line.
                 cursor_.refilled(0);
                 eof_ = true;
-                return false;
+                return 0;
             }
-            return true;
+            return static_cast<std::size_t>(n);
         }
         if (n < 0 && errno == EINTR) continue;
         eof_ = true;
         if (n < 0) error_ = errno;
-        return false;
+        return 0;
     }
+}
+
+bool LineScanner::fill() {
+    consumed_ += cursor_.size();
+    cursor_.refilled(0);
+    const std::size_t n = read_some(cursor_.block(), cursor_.capacity());
+    cursor_.refilled(n);
+    return n > 0;
+}
+
+std::string_view LineScanner::first_block() {
+    std::size_t have = cursor_.size();
+    while (have < cursor_.capacity()) {
+        const std::size_t n = read_some(cursor_.block() + have, cursor_.capacity() - have);
+        if (n == 0) break;
+        have += n;
+        cursor_.refilled(have);
+    }
+    return {cursor_.block(), cursor_.size()};
+}
+
+void LineScanner::read_to_block_end() {
+    std::uint64_t read = consumed_ + cursor_.size();
+    // No line follows: the buffer takes the bytes, and the input ends here.
+    cursor_.refilled(0);
+    while (read % cursor_.capacity() != 0) {
+        const std::size_t n =
+            read_some(cursor_.block(), cursor_.capacity() - read % cursor_.capacity());
+        if (n == 0) break;
+        read += n;
+    }
+    consumed_ = read;
+    eof_ = true;
 }
 
 void LineScanner::begin_line() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/buffer_sizes.hpp"
 #include "core/line.hpp"
@@ -47,16 +48,14 @@ class LineScanner {
 
     // Reads from an open descriptor, which stays the caller's.
     void attach(int fd) { fd_ = fd; }
-    // Reads the bytes from `begin` up to `end` of a regular file, with pread,
-    // leaving the descriptor's offset alone (several scanners may share it).
-    void attach_range(int fd, std::uint64_t begin, std::uint64_t end) {
-        fd_ = fd;
-        ranged_ = true;
-        offset_ = begin;
-        stop_ = end;
-        consumed_ = begin;
-    }
     void set_observer(BlockObserver* observer) { observer_ = observer; }
+
+    // The first block of the input, looked at before any line is cut: as
+    // many reads as it takes to fill the buffer or reach the end, so a pipe
+    // shows the same first block as a file. The lines then begin with it.
+    std::string_view first_block();
+    // The line ends to cut at; set before the first line.
+    void set_ends(join::LineEnds ends) { ends_ = ends; }
 
     // The next line, or false at the end of the input (no byte left, or a
     // Ctrl-Z where the tools stop). The view stays valid until the next call.
@@ -66,10 +65,15 @@ class LineScanner {
     int error() const { return error_; }
     // The offset of the Ctrl-Z that ended the input, or -1.
     std::int64_t ctrl_z_offset() const { return ctrl_z_offset_; }
-    std::uint64_t bytes_read() const { return consumed_ + cursor_.size(); }
+    // After the input ended at a Ctrl-Z: reads on to the end of the block it
+    // lies in, for the observer only, so it sees what it sees of a file,
+    // which is read in whole blocks.
+    void read_to_block_end();
 
   private:
     bool fill();
+    // One read to `to`, EINTR retried; 0 at the end of the input or on a failure.
+    std::size_t read_some(char* to, std::size_t want);
     bool ensure_byte() {
         return cursor_.ensure_byte([this] { return fill(); });
     }
@@ -83,8 +87,6 @@ class LineScanner {
     join::ReadCursor cursor_;
     std::uint64_t consumed_ = 0; // bytes of the blocks before the current one
     int fd_ = -1;
-    bool ranged_ = false;
-    std::uint64_t offset_ = 0, stop_ = 0; // the next byte to read and the end, when ranged
     bool eof_ = false;
     int error_ = 0;
     std::int64_t ctrl_z_offset_ = -1;
