@@ -142,7 +142,7 @@ TEST(WhichjoinHarm, JsonCommandsRunUnderEveryPosixShell) {
         {"\xff book.txt", indented, {"\xff book-CRLF.txt", "\xff book-CRLF.tx~"}},
     };
     std::vector<std::string> shells = {"/bin/sh", "/bin/bash"};
-    if (file_exists("/usr/bin/dash")) shells.push_back("/usr/bin/dash");
+    if (file_exists("/usr/bin/dash")) shells.emplace_back("/usr/bin/dash");
     for (const std::string& sh : shells)
         for (const auto& c : cases) {
             SCOPED_TRACE(sh + " on " + c.name);
