@@ -118,8 +118,12 @@ Estimate estimate(const PassResult& p, const ModelParameters& m) {
     e.gap = make(Rule::Gap, -1, p.gap, e.paragraphs);
     e.indent = make(Rule::Indent, -1, p.indent, e.paragraphs);
     e.length = make(Rule::Length, limit, p.limits[static_cast<std::size_t>(limit)], e.paragraphs);
-    e.joined = p.text_bytes > 0 && static_cast<double>(p.long_line_bytes) >=
-                                       m.joined_share * static_cast<double>(p.text_bytes);
+    if (p.shape.text > 0) {
+        const auto text = static_cast<double>(p.shape.text);
+        e.wide_share = static_cast<double>(p.shape.wide) / text;
+        e.prose_share = static_cast<double>(p.shape.prose) / text;
+        e.joined = e.wide_share >= m.joined_share || e.prose_share >= m.joined_prose_share;
+    }
 
     // The best, then the preferred rule among those within the tie of it.
     e.best = e.length;

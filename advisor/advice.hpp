@@ -28,7 +28,12 @@ struct Estimate {
     Choice gap, indent, length; // the best choice of each rule
     Choice best, runner_up;
     bool has_runner_up = false; // false when no other choice is worth showing
-    bool joined = false;        // much of the text stands in lines longer than texts are wrapped
+    // Much of the text stands in lines longer than texts are wrapped: it
+    // seems joined already, and there is nothing to do (edge_model.hpp,
+    // ModelParameters::joined_line). The shares of the text's characters in
+    // such lines, and in such lines that read as prose.
+    bool joined = false;
+    double wide_share = 0, prose_share = 0;
     // How far the best is ahead of the best other rule, as a share of the
     // text's paragraphs.
     double margin = 0;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,27 @@ bool names_a_descriptor(const std::string& file) {
     for (const char* prefix : {"/dev/stdin", "/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/"})
         if (file.rfind(prefix, 0) == 0) return true;
     return file.rfind("/proc/", 0) == 0 && file.find("/fd/") != std::string::npos;
+}
+
+// The target names the source itself: the same name (one ending in "~"),
+// or the same file under another (a link), as the tools find it.
+bool own_target(const std::string& file, const std::string& target) {
+    if (file == target) return true;
+    struct stat a {
+    }, b{};
+    return ::stat(file.c_str(), &a) == 0 && ::stat(target.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Why no command writes a file whose target is itself.
+std::string own_target_reason(const std::string& file, const std::string& target, Shown shown) {
+    if (file == target)
+        return "the name ends in ~, as the tools name what they write, so the file seems a "
+               "result of theirs, and its target is that same name: the tools refuse to write "
+               "a file onto itself";
+    return "its target " + shell_quote(target, shown) +
+           " is the file itself under another name (a link): the tools refuse to write a file "
+           "onto itself";
 }
 
 } // namespace
@@ -98,6 +120,13 @@ Command command_for(const Choice& choice, LineEndKind ends, const std::string& f
     const bool screen_reads =
         ends == LineEndKind::CrLf || ends == LineEndKind::Cr || ends == LineEndKind::None;
     c.target = target_of(name);
+    if (named && own_target(name, c.target)) {
+        c.no_command = "none for this name: " + own_target_reason(name, c.target, shown);
+        if (name == c.target)
+            c.no_command += "; to join it, copy it to a name that does not end in ~";
+        c.target.clear();
+        return c;
+    }
     switch (choice.rule) {
     case Rule::Gap:
         if (console_reads) {
@@ -151,6 +180,21 @@ Command command_for(const Choice& choice, LineEndKind ends, const std::string& f
         c.note = c.note.empty() ? was : was + "; " + c.note;
     }
     return c;
+}
+
+Command advice_for(const Estimate& e, LineEndKind ends, const std::string& file, Shown shown,
+                   bool named) {
+    if (!e.joined) return command_for(e.best, ends, file, shown, named);
+    std::string why = "nothing to do: the text seems joined already, one line per paragraph (" +
+                      std::to_string(std::lround(e.wide_share * 100)) +
+                      "% of it stands in lines of " + std::to_string(kModel.joined_line) +
+                      " characters or longer, wider than texts are wrapped)";
+    named = named && !names_a_descriptor(file);
+    if (named && own_target(file, target_of(file)))
+        why += "; and " + own_target_reason(file, target_of(file), shown);
+    Command none;
+    none.no_command = why;
+    return none;
 }
 
 } // namespace whichjoin

@@ -26,6 +26,9 @@ struct Command {
     // The text came from standard input or a pipe: the command names the
     // file to save it as (`saved_as`), since the tools read a named file.
     std::string saved_as;
+    // Why no command is advised, or empty: then `tool`, `command` and
+    // `target` are empty too.
+    std::string no_command;
 };
 
 // `named` is false for a text that was read from a pipe or standard input.
@@ -33,6 +36,14 @@ struct Command {
 // or for UTF-8 (JSON), as `shown` says.
 Command command_for(const Choice& choice, LineEndKind ends, const std::string& file,
                     Shown shown = Shown::Utf8, bool named = true);
+
+// The command for the estimate's best choice, or none, with the reason:
+// nothing to do for a text that stands one paragraph to a line already,
+// and nothing that would write onto the file itself (a name ending in "~",
+// which is its own target, or a target that is a link to the file), which
+// the tools refuse.
+Command advice_for(const Estimate& e, LineEndKind ends, const std::string& file,
+                   Shown shown = Shown::Utf8, bool named = true);
 
 // A name for a new file beside `file`, made of its name with `tag` before the
 // extension (BOOK.TXT and "-CRLF" give BOOK-CRLF.TXT, then BOOK-CRLF1.TXT

@@ -132,15 +132,25 @@ struct ModelParameters {
     // of the first ones), which keeps the pass cheap.
     std::uint32_t width_every = 64;
     // A text seems joined already (one line per paragraph) when at least
-    // this share of its text bytes stands in lines of joined_line bytes and
-    // up: longer than texts are wrapped. On the benchmarks' 150 wrapped
-    // books that share is at most 0.16 (an html2text rendering's wide table
-    // rows), and none is said joined; of the help's chapters rendered
-    // unwrapped, 43 of 48 are, of the books joined by their best rule 138
-    // of 150 (bench/whichjoin_real.py joined). Most of the text in lines
-    // longer than any limit (256 bytes), as before, caught 26 and 35.
+    // joined_prose_share of its text, counted in characters, stands in
+    // lines of joined_line characters and up that read as prose, or at
+    // least joined_share in such lines of any kind: longer than texts are
+    // wrapped. Characters, not bytes: a UTF-8 text wrapped at 90 letters
+    // has lines of 170 bytes, and a joined text of short paragraphs has
+    // few lines of 160 bytes in CP866. On the benchmarks' 150 wrapped
+    // books, in CP866 and in UTF-8, the share in such lines is at most 0.16
+    // (an html2text rendering's wide table rows and rules), in those that
+    // read as prose at most 0.062 (pandoc's table cells): none is said
+    // joined (a quarter in lines of 160 bytes said so of 2 in UTF-8). Of
+    // the tools' results on them that joined a third of the lines or more
+    // (the Gap and Indent rules, the Length rule at 0, at the wrap width
+    // less 8 and as advised), all 521 in CP866 and 481 in UTF-8 are (that
+    // test missed 9 in CP866); of the fortunes of fortunes-ru joined one
+    // paragraph to a line, 46 of 98 in either encoding, where it caught 6
+    // and 51 (bench/whichjoin_joined.py).
     std::uint64_t joined_line = 160;
     double joined_share = 0.25;
+    double joined_prose_share = 0.10;
 };
 
 inline constexpr ModelParameters kModel{};

@@ -86,12 +86,15 @@ JoinFamily family_of(const Choice& c) {
 }
 
 void advise(const TextPass& pass, const WordIndex* words, const Letters& letters, FileReport& r) {
-    r.pass = pass.finish();
+    r.pass = pass.finish(r.encoding == Encoding::Utf8);
     r.estimate = estimate(r.pass);
-    r.command = command_for(r.estimate.best, r.line_ends, r.name);
+    r.command = advice_for(r.estimate, r.line_ends, r.name);
     const CandidateResult& made = r.estimate.best.result;
     r.result = {made.paragraphs, made.median, made.longest};
-    r.joins = pass.joins().report(family_of(r.estimate.best), words, letters);
+    // The text's own encoding judges a dash after a sign (the words go with the pass's).
+    const Letters text_letters(letters_encoding(r.encoding));
+    r.joins =
+        pass.joins().report(family_of(r.estimate.best), words, words ? letters : text_letters);
 }
 
 // The file's failure number, or 0 when its report is made.

@@ -28,7 +28,9 @@
 
 namespace whichjoin {
 
-enum class JoinDoubt { HyphenatedElsewhere, Particle, UnknownJoined, CapitalAfter };
+// AfterSign: the hyphen follows a sign or a digit, not a letter (the
+// ledger tells these apart; the judge sees only joins of two words).
+enum class JoinDoubt { HyphenatedElsewhere, Particle, UnknownJoined, CapitalAfter, AfterSign };
 
 class JoinJudge {
   public:

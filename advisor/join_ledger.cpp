@@ -1,14 +1,9 @@
 #include "advisor/join_ledger.hpp"
 
 namespace whichjoin {
-namespace {
-
-constexpr std::size_t kLongestHalf = 64;
-
-} // namespace
 
 void JoinLedger::add(std::string_view before, std::string_view after, std::uint64_t line,
-                     unsigned families) {
+                     unsigned families, bool after_sign) {
     if (before.empty() || after.empty() || before.size() > kLongestHalf ||
         after.size() > kLongestHalf || halves_.size() > UINT32_MAX - 2 * kLongestHalf) {
         tally(families, unjudged_);
@@ -21,7 +16,7 @@ void JoinLedger::add(std::string_view before, std::string_view after, std::uint6
     }
     joins_.push_back(
         {line, static_cast<std::uint32_t>(halves_.size()), static_cast<std::uint8_t>(before.size()),
-         static_cast<std::uint8_t>(after.size()), static_cast<std::uint8_t>(families)});
+         static_cast<std::uint8_t>(after.size()), static_cast<std::uint8_t>(families), after_sign});
     halves_.append(before).append(after);
 }
 
@@ -38,9 +33,11 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
     r.unchecked = unkept_[static_cast<std::size_t>(family)];
     for (const Join& j : joins_)
         if (j.families & bit) ++r.joins;
-    if (!words) return r;
-    JoinJudge judge(letters.encoding(), *words);
-    r.words_partial = words->full();
+    std::optional<JoinJudge> judge;
+    if (words) {
+        judge.emplace(letters.encoding(), *words);
+        r.words_partial = words->full();
+    }
     // In the order of the text; the list keeps the first places, as
     // FILE:LINE for the user to look at.
     for (const Join& j : joins_) {
@@ -48,15 +45,25 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
         const std::string_view before = std::string_view(halves_).substr(j.at, j.size_before);
         const std::string_view after =
             std::string_view(halves_).substr(j.at + j.size_before, j.size_after);
-        const std::optional<JoinDoubt> reason = judge.judge(before, after);
+        std::optional<JoinDoubt> reason;
+        if (j.after_sign) {
+            // Of a sign before the hyphen the tools make a word of two
+            // ("дурно,- / живите" gives "дурно,живите"); judged again in the
+            // text's encoding, which the pass may have guessed otherwise.
+            const CharKind k = letters.last(before);
+            if (k != CharKind::Upper && k != CharKind::Lower) reason = JoinDoubt::AfterSign;
+        } else if (judge) {
+            reason = judge->judge(before, after);
+        }
         if (!reason) continue;
         ++r.doubtful;
         if (r.listed.size() < kListedJoins)
             r.listed.push_back({j.line, std::string(before), std::string(after),
                                 std::string(before).append(after), *reason});
     }
-    r.dictionary_used = judge.dictionary_used();
-    r.dictionary_spent = judge.dictionary_spent();
+    if (!judge) return r;
+    r.dictionary_used = judge->dictionary_used();
+    r.dictionary_spent = judge->dictionary_spent();
     return r;
 }
 

@@ -33,6 +33,9 @@ struct JoinReport {
     std::uint64_t unchecked = 0;      // joins past those the ledger keeps: counted only
 };
 
+// The longest half of a join that is kept to be judged.
+inline constexpr std::size_t kLongestHalf = 64;
+
 // Joins that look wrong are listed up to this many; the rest are counted.
 inline constexpr std::size_t kListedJoins = 1000;
 // The joins kept to be judged, at most (some 30 bytes each): half a million,
@@ -50,8 +53,12 @@ class JoinLedger {
   public:
     // A join of the halves `before` and `after` (words of the text) at
     // `line`, made by the families in `families` (a bit for each).
-    void add(std::string_view before, std::string_view after, std::uint64_t line,
-             unsigned families);
+    // `after_sign`: the hyphen follows no letter ("дурно,-", "1990-"), and
+    // the halves are what stands between it and the blanks around.
+    void add(std::string_view before, std::string_view after, std::uint64_t line, unsigned families,
+             bool after_sign = false);
+    // The joins of `family`, judged by `words` (none: only those after a
+    // sign are judged) and the letters of the text's encoding.
     JoinReport report(JoinFamily family, const WordIndex* words, const Letters& letters) const;
 
   private:
@@ -60,6 +67,7 @@ class JoinLedger {
         std::uint32_t at; // its halves in `halves_`: before, '\0', after
         std::uint8_t size_before, size_after;
         std::uint8_t families;
+        bool after_sign;
     };
     // One more for each family in `families`.
     static void tally(unsigned families, std::uint64_t (&into)[kJoinFamilies]);

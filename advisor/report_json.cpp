@@ -66,6 +66,23 @@ std::string number(double v) {
     return buf;
 }
 
+// A string, or null when it is empty.
+std::string or_null(const std::string& utf8) {
+    return utf8.empty() ? std::string("null") : quoted(utf8);
+}
+
+const char* rule_name(Rule r) {
+    switch (r) {
+    case Rule::Gap:
+        return "gap";
+    case Rule::Indent:
+        return "indent";
+    case Rule::Length:
+        break;
+    }
+    return "length";
+}
+
 std::string limit_of(const Choice& c) {
     return c.rule == Rule::Length ? std::to_string(c.limit) : "null";
 }
@@ -94,13 +111,18 @@ std::string json_report(const FileReport& r) {
         first = false;
     }
     o += "],\"wrap_width\":" + std::to_string(e.wrap_width);
-    // Names in the commands quoted so that they are UTF-8 and run on the right file.
-    const Command best = command_for(e.best, r.line_ends, r.name, Shown::Utf8, r.regular);
-    o += ",\"tool\":" + quoted(best.tool) + ",\"limit\":" + limit_of(e.best);
-    o += ",\"command\":" + quoted(best.command) + name_field("target", best.target);
-    o += ",\"note\":" + (best.note.empty() ? std::string("null") : quoted(best.note));
+    // Names in the commands quoted so that they are UTF-8, run under any
+    // POSIX shell and name the right file.
+    const Command best = advice_for(e, r.line_ends, r.name, Shown::Utf8, r.regular);
+    const bool runs = best.no_command.empty();
+    o += ",\"rule\":" + quoted(rule_name(e.best.rule));
+    o += ",\"tool\":" + or_null(best.tool) + ",\"limit\":" + limit_of(e.best);
+    o += ",\"command\":" + or_null(best.command);
+    o += runs ? name_field("target", best.target) : std::string(",\"target\":null");
+    o += ",\"no_command\":" + or_null(best.no_command);
+    o += ",\"note\":" + or_null(best.note);
     o += ",\"saved_as\":" + (best.saved_as.empty() ? std::string("null") : host(best.saved_as));
-    if (e.has_runner_up) {
+    if (e.has_runner_up && runs) {
         const Command runner =
             command_for(e.runner_up, r.line_ends, r.name, Shown::Utf8, r.regular);
         o += ",\"runner_up\":{\"tool\":" + quoted(runner.tool) +

@@ -63,6 +63,8 @@ const char* reason_text(JoinDoubt d) {
         return "the dictionary knows both halves, not the joined word";
     case JoinDoubt::CapitalAfter:
         return "a capital letter after the hyphen";
+    case JoinDoubt::AfterSign:
+        return "a dash after punctuation or a digit";
     }
     return "";
 }
@@ -116,24 +118,25 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
     o += "\n";
 
     const bool named = r.regular;
-    const Command best = command_for(e.best, r.line_ends, r.name, Shown::Locale, named);
-    o += wrap_command("  advice", best.command, kIndent, w);
-    o += field("", describe(e.best) + "; writes " + shell_quote(best.target, Shown::Locale), w);
-    if (!best.note.empty()) o += field("", "Note: " + best.note + ".", w);
-    if (e.has_runner_up) {
-        const Command runner = command_for(e.runner_up, r.line_ends, r.name, Shown::Locale, named);
-        o += wrap_command("  runner-up", runner.command, kIndent, w);
+    const Command best = advice_for(e, r.line_ends, r.name, Shown::Locale, named);
+    if (!best.no_command.empty()) {
+        o += field("advice", best.no_command + ".", w);
+        // Joined already: what a rule would make of it is beside the point.
+        if (e.joined) return o;
+        o += field("", "The rule that fits: " + describe(e.best) + ".", w);
+    } else {
+        o += wrap_command("  advice", best.command, kIndent, w);
+        o += field("", describe(e.best) + "; writes " + shell_quote(best.target, Shown::Locale), w);
+        if (!best.note.empty()) o += field("", "Note: " + best.note + ".", w);
+    }
+    const bool runner = e.has_runner_up && best.no_command.empty();
+    if (runner) {
+        const Command other = command_for(e.runner_up, r.line_ends, r.name, Shown::Locale, named);
+        o += wrap_command("  runner-up", other.command, kIndent, w);
         o += field("", describe(e.runner_up), w);
     }
-    if (e.joined)
-        o += field("joined",
-                   percent(kModel.joined_share) + " of the text or more stands in lines of " +
-                       std::to_string(kModel.joined_line) +
-                       " bytes or longer, wider than texts are wrapped: it seems joined "
-                       "already, one line per paragraph",
-                   w);
     std::string runner_up;
-    if (e.has_runner_up) {
+    if (runner) {
         runner_up = ", " + percent(e.runner_up.share) + " with the runner-up";
         // A runner-up expected to do a little better lost a near tie.
         if (e.runner_up.whole > e.best.whole && e.best.rule != Rule::Length)

@@ -70,6 +70,44 @@ void escape(std::string& out, unsigned char u) {
     }
 }
 
+// The JSON form (see shell_quote.hpp).
+std::string posix_quote(std::string_view s) {
+    std::string q = !s.empty() && s[0] == '-' ? "./" : "";
+    bool quoted = false;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t n = 1;
+        const bool character = static_cast<unsigned char>(s[i]) < 0x80 ||
+                               decode_utf8(s.substr(i), &n) != 0xFFFD || n > 1;
+        if (!character) {
+            if (quoted) q += '\'';
+            quoted = false;
+            q += "\"$(printf '";
+            for (; i < s.size() && static_cast<unsigned char>(s[i]) >= 0x80 &&
+                   decode_utf8(s.substr(i), &n) == 0xFFFD && n == 1;
+                 ++i) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\%03o", static_cast<unsigned char>(s[i]));
+                q += buf;
+            }
+            q += "')\"";
+            continue;
+        }
+        if (s[i] == '\'') {
+            if (quoted) q += '\'';
+            quoted = false;
+            q += "\\'";
+        } else {
+            if (!quoted) q += '\'';
+            quoted = true;
+            q.append(s.substr(i, n));
+        }
+        i += n;
+    }
+    if (quoted) q += '\'';
+    if (q.empty()) q = "''";
+    return q;
+}
+
 } // namespace
 
 bool is_utf8(std::string_view s) {
@@ -114,6 +152,7 @@ std::string shell_quote(std::string_view s, Shown shown) {
         i += n ? n : 1;
     }
     if (plain && printable) return std::string(s);
+    if (shown == Shown::Utf8) return posix_quote(s);
     // Printable runs in single quotes, the other bytes in $'...', side by side.
     std::string q = !s.empty() && s[0] == '-' ? "./" : "";
     bool quoted = false, escaped = false;

@@ -1,17 +1,22 @@
 #pragma once
-// A name as one shell word that reads on the screen as what the shell runs:
-// plain when it can be, in single quotes when it holds signs the shell reads,
-// and each byte that is not a printable character (a control byte such as
-// CR or ESC, or a byte that is no character) as $'\r' or $'\xff', as ls
-// shows names.
+// A name as one shell word that names the file exactly: plain when it can
+// be, in single quotes when it holds signs the shell reads. For the
+// terminal, a byte that is not a printable character there (a control byte
+// such as CR or ESC, or a byte that is no character) is shown as $'\r' or
+// $'\xff', as ls shows names, so that what is seen is what runs. For JSON
+// the word must be UTF-8 and run under any POSIX shell (/bin/sh is dash on
+// Debian, which has no $'...'): every character stands in single quotes,
+// control characters too (JSON escapes them), and a run of bytes that are
+// no UTF-8 is made by printf from octal escapes, "$(printf '\377\376')",
+// which puts out no newline that the command substitution could drop.
 
 #include <string>
 #include <string_view>
 
 namespace whichjoin {
 
-// Which bytes count as printable: the characters of UTF-8 (for JSON, which
-// must be UTF-8), or those of the user's locale (for the terminal).
+// For JSON (UTF-8, for any POSIX shell), or for the terminal, whose
+// locale says which bytes are printable characters.
 enum class Shown { Utf8, Locale };
 
 std::string shell_quote(std::string_view s, Shown shown = Shown::Utf8);

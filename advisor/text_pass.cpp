@@ -20,6 +20,28 @@ bool closes_sentence(char c) {
     return c == '"' || c == '\'' || c == ')' || c == ']';
 }
 
+// What stands after the last blank of `t`, and before the first one:
+// the half of a join whose hyphen follows a sign. At most
+// kLongestHalf bytes, never cut inside a UTF-8 character.
+std::string_view last_run(std::string_view t, bool utf8) {
+    std::size_t from = t.rfind(' ');
+    from = from == std::string_view::npos ? 0 : from + 1;
+    if (t.size() - from > kLongestHalf) from = t.size() - kLongestHalf;
+    while (utf8 && from < t.size() && (static_cast<unsigned char>(t[from]) & 0xC0) == 0x80)
+        ++from;
+    return t.substr(from);
+}
+
+std::string_view first_run(std::string_view t, bool utf8) {
+    std::size_t to = std::min(t.find(' '), t.size());
+    if (to > kLongestHalf) {
+        to = kLongestHalf;
+        while (utf8 && to > 0 && (static_cast<unsigned char>(t[to]) & 0xC0) == 0x80)
+            --to;
+    }
+    return t.substr(0, to);
+}
+
 std::uint64_t first_word(join::Line t) {
     const auto blank = t.find(' ');
     return blank == join::Line::npos ? t.size() : blank;
@@ -87,7 +109,8 @@ Start start_kind(join::Line t, const Letters& letters) {
 }
 
 TextPass::TextPass(Survey& survey, const Letters& letters, WordIndex* words)
-    : survey_(survey), letters_(letters), words_(words) {}
+    : survey_(survey), letters_(letters), words_(words),
+      utf8_(letters.encoding() == Encoding::Utf8) {}
 
 void TextPass::run_rules(join::Line line) {
     join::join_line(line, &join::gap_rule, flags_[kGapRun], sinks_[kGapRun]);
@@ -149,8 +172,7 @@ void TextPass::line(const ScannedLine& sl) {
     width_.add(sl.length);
     const auto indent = static_cast<std::size_t>(std::min<std::uint64_t>(next.indent, 64));
     if (++indents_[indent] > indents_[usual_]) usual_ = indent;
-    text_bytes_ += trimmed;
-    if (trimmed >= kModel.joined_line) long_bytes_ += trimmed;
+    shapes_.add(t, trimmed);
 
     // The decisions at the boundary before this line.
     const bool gap_ended = ended_[kGapRun] || sinks_[kGapRun].end_before;
@@ -175,8 +197,11 @@ void TextPass::line(const ScannedLine& sl) {
     top_shortest_ = sinks_[kTopRun].end_after ? trimmed : kLimits;
     next.hyphen_removed = sinks_[kTopRun].hyphen_removed;
     if (next.hyphen_removed) {
-        const std::string_view before = trailing_word(t.substr(0, t.size() - 1), letters_);
-        next.hyphen_half.assign(before);
+        const join::Line body = t.substr(0, t.size() - 1);
+        const CharKind k = letters_.last(body);
+        next.after_sign = !body.empty() && k != CharKind::Upper && k != CharKind::Lower;
+        next.hyphen_half.assign(next.after_sign ? last_run(body, utf8_)
+                                                : trailing_word(body, letters_));
     }
     gap_rule_.line(trimmed + 1);
     indent_rule_.line(trimmed + 1);
@@ -195,10 +220,13 @@ void TextPass::note_join(join::Line text, bool gap_ended, bool indent_ended, int
         families |= 1u << static_cast<unsigned>(JoinFamily::Length);
     if (threshold >= 0) families |= 1u << static_cast<unsigned>(JoinFamily::LengthZero);
     if (!families) return;
-    joins_.add(last_.hyphen_half, leading_word(text, letters_), last_.number, families);
+    if (last_.after_sign)
+        joins_.add(last_.hyphen_half, first_run(text, utf8_), last_.number, families, true);
+    else
+        joins_.add(last_.hyphen_half, leading_word(text, letters_), last_.number, families);
 }
 
-PassResult TextPass::finish() const {
+PassResult TextPass::finish(bool utf8) const {
     PassResult r;
     r.wrap_width = width_.width();
     r.boundaries = boundaries_;
@@ -207,8 +235,7 @@ PassResult TextPass::finish() const {
     r.paragraphs = have_text_ ? paragraphs_ : 0;
     for (std::size_t l = 0; l < kLimits; ++l)
         r.limits[l] = limits_.finish(l);
-    r.long_line_bytes = long_bytes_;
-    r.text_bytes = text_bytes_;
+    r.shape = shapes_.shape(utf8);
     return r;
 }
 

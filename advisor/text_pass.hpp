@@ -19,6 +19,7 @@
 #include "advisor/encoding.hpp"
 #include "advisor/join_ledger.hpp"
 #include "advisor/line_scanner.hpp"
+#include "advisor/line_shape.hpp"
 #include "advisor/survey.hpp"
 #include "advisor/word_index.hpp"
 #include "core/join_flags.hpp"
@@ -34,8 +35,7 @@ struct PassResult {
     // boundary the chance of an edge with a true paragraph after it.
     double paragraphs = 0;
     std::array<CandidateResult, kLimits> limits{};
-    std::uint64_t long_line_bytes = 0; // of text lines of ModelParameters::joined_line and up
-    std::uint64_t text_bytes = 0;
+    LineShape shape; // in characters of the text's encoding
 };
 
 // Where the Length rule's decisions at one boundary split the limits, from
@@ -64,7 +64,8 @@ class TextPass {
   public:
     TextPass(Survey& survey, const Letters& letters, WordIndex* words);
     void line(const ScannedLine& sl);
-    PassResult finish() const;
+    // `utf8`: the text is UTF-8, whose characters the shape counts (else its bytes).
+    PassResult finish(bool utf8 = false) const;
     const JoinLedger& joins() const { return joins_; }
 
   private:
@@ -73,8 +74,11 @@ class TextPass {
         End end = End::Word;
         Start start = Start::Other;
         bool hyphen_removed = false;
+        bool after_sign = false; // the removed hyphen follows no letter ("дурно,-")
         bool code = false;
-        std::string hyphen_half; // the word in front of the removed hyphen
+        // The word in front of the removed hyphen; after a sign, what stands
+        // there from the last blank on ("дурно,").
+        std::string hyphen_half;
         std::uint64_t number = 0;
     };
     void run_rules(join::Line line);
@@ -86,6 +90,7 @@ class TextPass {
     Survey& survey_;
     const Letters& letters_;
     WordIndex* words_;
+    bool utf8_;
     // The rules' runs: Gap, Indent, Length at 0, Length at the top limit.
     std::array<join::JoinFlags, 4> flags_{};
     std::array<CountingSink, 4> sinks_{};
@@ -107,7 +112,7 @@ class TextPass {
     LimitTally limits_;
     EdgeChances chances_;
     JoinLedger joins_;
-    std::uint64_t long_bytes_ = 0, text_bytes_ = 0;
+    LineShapes shapes_;
 };
 
 } // namespace whichjoin
