@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +14,17 @@
 #include "tests/support/screen_run_in_tmux.hpp"
 
 using namespace testing_support;
+
+namespace {
+
+// A signal's name as kill -l gives it ("TRAP", "RTMIN+3").
+std::string signal_name(int sig) {
+    if (sig >= SIGRTMIN) return "RTMIN+" + std::to_string(sig - SIGRTMIN);
+    const char* abbrev = sigabbrev_np(sig);
+    return abbrev ? abbrev : std::to_string(sig);
+}
+
+} // namespace
 
 TEST(ScreenTerminal, GivenBackOnEveryWayOut) {
     struct Case {
@@ -25,26 +37,37 @@ TEST(ScreenTerminal, GivenBackOnEveryWayOut) {
         {"normal end", 0, "5", 0},
         {"run-time error", 0, "7x", 106},
         {"break key", 0, "", 255},
+        {"SIGINT sent", SIGINT, "", 255},
     };
-    const std::pair<const char*, int> ending[] = {
-        {"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},   {"SIGQUIT", SIGQUIT},
-        {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM},
-        {"SIGVTALRM", SIGVTALRM}, {"SIGABRT", SIGABRT}, {"SIGRTMIN", SIGRTMIN},
+    // Every other signal: those that end a process by default end the run
+    // too, the terminal given back first; those that do not (and SIGPIPE and
+    // SIGXFSZ, which the run ignores, so that a failed write is a failure of
+    // its own) leave it going.
+    const std::vector<int> goes_on = {SIGCHLD, SIGURG, SIGWINCH, SIGCONT, SIGPIPE, SIGXFSZ};
+    // Not caught by anything (SIGKILL, SIGSTOP); the stops belong to ScreenJobControl.
+    const std::vector<int> elsewhere = {SIGINT, SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU};
+    const auto among = [](const std::vector<int>& list, int sig) {
+        return std::find(list.begin(), list.end(), sig) != list.end();
     };
-    for (const auto& [name, sig] : ending)
-        cases.push_back({name, sig, "", 128 + sig});
+    for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+        if (sig > SIGSYS && sig < SIGRTMIN) continue; // the C library's own
+        if (among(elsewhere, sig)) continue;
+        if (among(goes_on, sig))
+            cases.push_back({"SIG" + signal_name(sig) + ", then the answer", sig, "5", 0});
+        else
+            cases.push_back({"SIG" + signal_name(sig), sig, "", 128 + sig});
+    }
     for (const auto& c : cases) {
         ScreenRunInTmux run(kLenjoinScreen, "a.txt");
         write_file(run.dir.file("a.txt"), "x\r\n");
         run.long_line_after = true;
         run.start();
         ASSERT_TRUE(run.shows(1, kLimitQuestion)) << c.label;
-        if (c.signal != 0) {
-            kill(run.tool_pid(), c.signal);
-        } else if (!c.answer.empty()) {
+        if (c.signal != 0) kill(run.tool_pid(), c.signal);
+        if (!c.answer.empty()) {
             run.session->type(c.answer);
             run.session->keys({"Enter"});
-        } else {
+        } else if (c.signal == 0) {
             run.session->keys({"C-c"});
         }
         EXPECT_EQ(run.exit_code(), c.code) << c.label; // a signal still ends the process
