@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/built_tools.hpp"
 #include "tests/support/run_process.hpp"
 
@@ -24,9 +26,7 @@ std::string plain(const std::string& shown) {
 }
 
 bool is_ascii(const std::string& text) {
-    for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 } // namespace
