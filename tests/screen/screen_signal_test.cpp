@@ -24,40 +24,41 @@ std::string signal_name(int sig) {
     return abbrev ? abbrev : std::to_string(sig);
 }
 
-} // namespace
+struct WayOut {
+    std::string label;
+    int signal;         // sent at the question; 0: the answer or keys below
+    std::string answer; // typed and ended with Enter, when not empty
+    int code;
+};
 
-TEST(ScreenTerminal, GivenBackOnEveryWayOut) {
-    struct Case {
-        std::string label;
-        int signal;         // sent at the question; 0: the answer or keys below
-        std::string answer; // typed and ended with Enter, when not empty
-        int code;
-    };
-    std::vector<Case> cases = {
-        {"normal end", 0, "5", 0},
-        {"run-time error", 0, "7x", 106},
-        {"break key", 0, "", 255},
-        {"SIGINT sent", SIGINT, "", 255},
-    };
-    // Every other signal: those that end a process by default end the run
-    // too, the terminal given back first; those that do not (and SIGPIPE and
-    // SIGXFSZ, which the run ignores, so that a failed write is a failure of
-    // its own) leave it going.
+// Every signal from `first` to `last`: those that end a process by default
+// end the run too, the terminal given back first; those that do not (and
+// SIGPIPE and SIGXFSZ, which the run ignores, so that a failed write is a
+// failure of its own) leave it going.
+std::vector<WayOut> signals_between(int first, int last) {
     const std::vector<int> goes_on = {SIGCHLD, SIGURG, SIGWINCH, SIGCONT, SIGPIPE, SIGXFSZ};
-    // Not caught by anything (SIGKILL, SIGSTOP); the stops belong to ScreenJobControl.
-    const std::vector<int> elsewhere = {SIGINT, SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU};
+    // Not caught by anything (SIGKILL, SIGSTOP); the stops belong to
+    // ScreenJobControl, SIGINT to the break key. Under AddressSanitizer its
+    // own handlers take the faults, report and end the process.
+    std::vector<int> elsewhere = {SIGINT, SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU};
+    if (kAddressSanitizer) elsewhere.insert(elsewhere.end(), {SIGBUS, SIGFPE, SIGSEGV});
     const auto among = [](const std::vector<int>& list, int sig) {
         return std::find(list.begin(), list.end(), sig) != list.end();
     };
-    for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+    std::vector<WayOut> ways;
+    for (int sig = first; sig <= last; ++sig) {
         if (sig > SIGSYS && sig < SIGRTMIN) continue; // the C library's own
         if (among(elsewhere, sig)) continue;
         if (among(goes_on, sig))
-            cases.push_back({"SIG" + signal_name(sig) + ", then the answer", sig, "5", 0});
+            ways.push_back({"SIG" + signal_name(sig) + ", then the answer", sig, "5", 0});
         else
-            cases.push_back({"SIG" + signal_name(sig), sig, "", 128 + sig});
+            ways.push_back({"SIG" + signal_name(sig), sig, "", 128 + sig});
     }
-    for (const auto& c : cases) {
+    return ways;
+}
+
+void expect_terminal_given_back(const std::vector<WayOut>& ways) {
+    for (const auto& c : ways) {
         ScreenRunInTmux run(kLenjoinScreen, "a.txt");
         write_file(run.dir.file("a.txt"), "x\r\n");
         run.long_line_after = true;
@@ -74,6 +75,24 @@ TEST(ScreenTerminal, GivenBackOnEveryWayOut) {
         EXPECT_TRUE(run.modes_restored()) << c.label;
         EXPECT_TRUE(run.long_line_wrapped()) << c.label;
     }
+}
+
+} // namespace
+
+TEST(ScreenTerminal, GivenBackOnEveryWayOut) {
+    std::vector<WayOut> ways = {
+        {"normal end", 0, "5", 0},
+        {"run-time error", 0, "7x", 106},
+        {"break key", 0, "", 255},
+        {"SIGINT sent", SIGINT, "", 255},
+    };
+    const auto signals = signals_between(1, SIGRTMIN - 1);
+    ways.insert(ways.end(), signals.begin(), signals.end());
+    expect_terminal_given_back(ways);
+}
+
+TEST(ScreenTerminal, GivenBackOnEveryRealTimeSignal) {
+    expect_terminal_given_back(signals_between(SIGRTMIN, SIGRTMAX));
 }
 
 TEST(ScreenJobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {
