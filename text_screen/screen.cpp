@@ -22,6 +22,8 @@ constexpr int kEscapeWaitMs = 30;
 // How long the "^C" of the break key may wait for a terminal that is slow to take it.
 constexpr int kLastWordsMs = 40;
 constexpr auto kKeyLookInterval = std::chrono::milliseconds(kKeyLookMs);
+// The most that one look at the terminal reads ahead.
+constexpr int kMostReadAhead = 256 * 1024;
 
 } // namespace
 
@@ -99,10 +101,12 @@ int Screen::read_ahead(int timeout_ms) {
         ahead_pos_ = 0;
     }
     // All that the terminal holds, in one look: a break key typed behind
-    // many keys is found at once, not a bufferful at a time.
+    // many keys is found at once, not a bufferful at a time. (The bound is
+    // above what a terminal holds; it only keeps an endless paste from
+    // keeping the look going.)
     const int break_char = terminal_.break_character();
     int total = 0;
-    for (;;) {
+    while (total < kMostReadAhead) {
         char buf[4096];
         const int n = terminal_.read(buf, sizeof buf, total == 0 ? timeout_ms : 0);
         if (n == 0) hung_up_ = true;
@@ -112,6 +116,7 @@ int Screen::read_ahead(int timeout_ms) {
             signals_.note_break_key();
         total += n;
     }
+    return total;
 }
 
 void Screen::act_on_noted_signals() {
