@@ -1,5 +1,7 @@
 #include "advisor/join_ledger.hpp"
 
+#include "advisor/dictionary.hpp"
+
 namespace whichjoin {
 namespace {
 
@@ -57,6 +59,9 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
     }
     r.dictionary_used = judge.dictionary_used();
     r.dictionary_spent = judge.dictionary_spent();
+    const Dictionary::Use use = Dictionary::file_use();
+    r.dictionary_failure = use.failure;
+    if (r.dictionary_used || !use.failure.empty()) r.dictionary = use.path;
     return r;
 }
 
