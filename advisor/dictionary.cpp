@@ -6,12 +6,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "advisor/dictionary_server.hpp"
+#include "io/descriptor_io.hpp"
 
 namespace whichjoin {
 namespace {
@@ -42,14 +42,13 @@ int above_standard(int fd) {
     return moved;
 }
 
-void close_both(const int (&fds)[2]) {
+void close_all(const int (&fds)[4]) {
     for (const int fd : fds)
         if (fd >= 0) (void)::close(fd);
 }
 
-// Closes the socket, waits for the child and tells how it ended.
-std::string reap(pid_t child, int socket) {
-    (void)::close(socket);
+// Waits for the child and tells how it ended.
+std::string reap(pid_t child) {
     int status = 0;
     pid_t r;
     while ((r = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
@@ -69,53 +68,63 @@ struct Dictionary::Loaded {
     std::unique_ptr<Dictionary> dictionary;
 };
 
-Dictionary::Dictionary(pid_t child, int socket, std::string charset)
-    : child_(child), socket_(socket), charset_(std::move(charset)) {}
+Dictionary::Dictionary(pid_t child, int to_child, int from_child, int reader, std::string charset)
+    : child_(child), to_child_(to_child), from_child_(from_child), reader_(reader),
+      charset_(std::move(charset)) {}
 
 Dictionary::~Dictionary() {
-    // The child ends when its socket closes.
-    if (socket_ >= 0) (void)reap(child_, socket_);
+    if (to_child_ >= 0) (void)end_child();
+}
+
+std::string Dictionary::end_child() {
+    // The child ends at the end of its look-ups.
+    for (const int fd : {to_child_, from_child_, reader_})
+        (void)::close(fd);
+    to_child_ = from_child_ = reader_ = -1;
+    return reap(child_);
 }
 
 std::unique_ptr<Dictionary> Dictionary::start(const std::string& path, std::string& failure) {
-    int fds[2] = {-1, -1};
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+    // The look-ups' pipe, then the answers'.
+    int fds[4] = {-1, -1, -1, -1};
+    if (::pipe2(fds, O_CLOEXEC) != 0 || ::pipe2(fds + 2, O_CLOEXEC) != 0) {
         failure = std::strerror(errno);
+        close_all(fds);
         return nullptr;
     }
-    fds[0] = above_standard(fds[0]);
-    fds[1] = above_standard(fds[1]);
-    if (fds[0] < 0 || fds[1] < 0) {
-        failure = std::strerror(errno);
-        close_both(fds);
-        return nullptr;
+    for (int& fd : fds) {
+        fd = above_standard(fd);
+        if (fd < 0) {
+            failure = std::strerror(errno);
+            close_all(fds);
+            return nullptr;
+        }
     }
     const pid_t child = ::fork();
     if (child < 0) {
         failure = std::string("no process could be started for it: ") + std::strerror(errno);
-        close_both(fds);
+        close_all(fds);
         return nullptr;
     }
-    if (child == 0) {
-        (void)::close(fds[0]);
-        server::serve(fds[1], path);
-    }
-    (void)::close(fds[1]);
+    if (child == 0) server::serve(fds[0], fds[3], path);
+    (void)::close(fds[3]);
+    std::unique_ptr<Dictionary> d(new Dictionary(child, fds[1], fds[2], fds[0], ""));
     // The child's first word: ready, in its character set, or why not.
     unsigned char head[2];
     char text[255];
-    if (!server::receive_all(fds[0], head, sizeof head) ||
-        !server::receive_all(fds[0], text, head[1])) {
-        failure = reap(child, fds[0]);
+    if (!server::read_all(d->from_child_, head, sizeof head) ||
+        !server::read_all(d->from_child_, text, head[1])) {
+        failure = d->end_child();
         return nullptr;
     }
     std::string said(text, head[1]);
     if (head[0] != server::kReady) {
         failure = head[0] == server::kFailed ? said : "it stopped answering";
-        (void)reap(child, fds[0]);
+        (void)d->end_child();
         return nullptr;
     }
-    return std::unique_ptr<Dictionary>(new Dictionary(child, fds[0], std::move(said)));
+    d->charset_ = std::move(said);
+    return d;
 }
 
 Dictionary::Loaded& Dictionary::loaded() {
@@ -133,8 +142,7 @@ Dictionary::Loaded& Dictionary::loaded() {
 }
 
 void Dictionary::lose() {
-    loaded().failure = reap(child_, socket_);
-    socket_ = -1;
+    loaded().failure = end_child();
 }
 
 void Dictionary::begin_file() {
@@ -145,7 +153,7 @@ void Dictionary::begin_file() {
 Dictionary* Dictionary::get() {
     g_asked = true;
     Dictionary* d = loaded().dictionary.get();
-    return d && d->socket_ >= 0 ? d : nullptr;
+    return d && d->to_child_ >= 0 ? d : nullptr;
 }
 
 Dictionary::Use Dictionary::file_use() {
@@ -156,7 +164,7 @@ Dictionary::Use Dictionary::file_use() {
 
 std::optional<bool> Dictionary::knows(std::string_view word, Encoding e) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (socket_ < 0 || g_lookups_left.fetch_sub(1) <= 0) return std::nullopt;
+    if (to_child_ < 0 || g_lookups_left.fetch_sub(1) <= 0) return std::nullopt;
     Recoder recode(e, charset_);
     const std::string w = recode(word);
     // The library reads a word up to its first NUL.
@@ -167,8 +175,8 @@ std::optional<bool> Dictionary::knows(std::string_view word, Encoding e) {
     request[1] = static_cast<char>(size >> 8);
     std::memcpy(request + 2, w.data(), size);
     char answer = 0;
-    if (!server::send_all(socket_, request, 2 + size) ||
-        !server::receive_all(socket_, &answer, 1) ||
+    if (join::write_all(to_child_, request, 2 + size) != 0 ||
+        !server::read_all(from_child_, &answer, 1) ||
         (answer != server::kKnown && answer != server::kUnknown)) {
         lose();
         return std::nullopt;

@@ -51,18 +51,25 @@ class Dictionary {
     ~Dictionary();
 
   private:
-    Dictionary(pid_t child, int socket, std::string charset);
+    Dictionary(pid_t child, int to_child, int from_child, int reader, std::string charset);
     struct Loaded; // the process's dictionary, once sought
     static Loaded& loaded();
     // The child that loads it; nullptr with the reason in `failure`.
     static std::unique_ptr<Dictionary> start(const std::string& path, std::string& failure);
     // The child no longer answers: it is waited for, and the reason kept.
     void lose();
+    // Closes the pipes and waits for the child; tells how it ended.
+    std::string end_child();
 
     pid_t child_;
-    int socket_;          // -1 once the child is gone
+    int to_child_;   // the look-ups; -1 once the child is gone
+    int from_child_; // the answers
+    // The look-ups' own reading end, kept open here: a look-up written
+    // after the child is gone never raises SIGPIPE, and the answer's end of
+    // file tells.
+    int reader_;
     std::string charset_; // the dictionary's character set
-    std::mutex mutex_;    // one look-up at a time on the socket
+    std::mutex mutex_;    // one look-up at a time
 };
 
 } // namespace whichjoin

@@ -7,10 +7,10 @@
 #include <hunspell/hunspell.h>
 #include <new>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include "advisor/encoding.hpp"
+#include "io/descriptor_io.hpp"
 
 namespace whichjoin::dictionary_server {
 namespace {
@@ -28,19 +28,22 @@ void quiet_standard_descriptors() {
     if (null > 2) (void)::close(null);
 }
 
-// Every descriptor of the parent but the socket and the standard three.
-void close_inherited(int socket) {
-    if (socket > 3) (void)::close_range(3, static_cast<unsigned>(socket) - 1, 0);
-    (void)::close_range(static_cast<unsigned>(socket) + 1, ~0u, 0);
+// Every descriptor of the parent but the two pipes and the standard three.
+void close_inherited(int a, int b) {
+    const unsigned low = static_cast<unsigned>(std::min(a, b)),
+                   high = static_cast<unsigned>(std::max(a, b));
+    if (low > 3) (void)::close_range(3, low - 1, 0);
+    if (high > low + 1) (void)::close_range(low + 1, high - 1, 0);
+    (void)::close_range(high + 1, ~0u, 0);
 }
 
-void say(int socket, char kind, const std::string& text) {
+void say(int answers, char kind, const std::string& text) {
     const std::size_t size = std::min<std::size_t>(text.size(), 255);
     char message[2 + 255];
     message[0] = kind;
     message[1] = static_cast<char>(size);
-    std::memcpy(message + 2, text.data(), size);
-    (void)send_all(socket, message, 2 + size);
+    std::copy_n(text.data(), size, message + 2);
+    (void)join::write_all(answers, message, 2 + size);
 }
 
 // The loaded dictionary, or nullptr with the reason in `why`.
@@ -74,70 +77,69 @@ Hunhandle* load(const std::string& path, std::string& why) {
     return h;
 }
 
-void answer(int socket, Hunhandle* h) {
-    char word[kLongestWord + 1];
-    unsigned char head[2];
-    while (receive_all(socket, head, sizeof head)) {
-        const std::size_t size = head[0] | (std::size_t{head[1]} << 8);
-        if (size > kLongestWord || !receive_all(socket, word, size)) return;
-        word[size] = '\0';
-        const char known = Hunspell_spell(h, word) ? kKnown : kUnknown;
-        if (!send_all(socket, &known, 1)) return;
+// Reads until `buf` holds at least `least` bytes (of at most `room`):
+// false at the end of the pipe or on an error.
+bool fill(int fd, char* buf, std::size_t least, std::size_t room, std::size_t& have) {
+    while (have < least) {
+        const ssize_t n = ::read(fd, buf + have, room - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        have += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void answer(int requests, int answers, Hunhandle* h) {
+    // A look-up comes in one write, so one read mostly takes it whole.
+    char buf[2 + kLongestWord + 1];
+    std::size_t have = 0;
+    while (fill(requests, buf, 2, sizeof buf - 1, have)) {
+        const std::size_t size = static_cast<unsigned char>(buf[0]) |
+                                 (std::size_t{static_cast<unsigned char>(buf[1])} << 8);
+        if (size > kLongestWord || !fill(requests, buf, 2 + size, sizeof buf - 1, have)) return;
+        const char kept = buf[2 + size];
+        buf[2 + size] = '\0';
+        const char known = Hunspell_spell(h, buf + 2) ? kKnown : kUnknown;
+        buf[2 + size] = kept;
+        if (join::write_all(answers, &known, 1) != 0) return;
+        have -= 2 + size;
+        std::memmove(buf, buf + 2 + size, have);
     }
 }
 
 } // namespace
 
-void serve(int socket, const std::string& path) {
+void serve(int requests, int answers, const std::string& path) {
     // No core file of a crash here: the parent sees the end and says so.
     (void)::prctl(PR_SET_DUMPABLE, 0);
     quiet_standard_descriptors();
-    close_inherited(socket);
+    close_inherited(requests, answers);
     bool ready = false;
     try {
         std::string why;
         Hunhandle* h = load(path, why);
         if (!h) {
-            say(socket, kFailed, why);
+            say(answers, kFailed, why);
             ::_exit(0);
         }
         const char* charset = Hunspell_get_dic_encoding(h);
-        say(socket, kReady, charset ? charset : "UTF-8");
+        say(answers, kReady, charset ? charset : "UTF-8");
         ready = true;
-        answer(socket, h);
+        answer(requests, answers, h);
     } catch (const std::bad_alloc&) {
-        if (!ready) say(socket, kFailed, "out of memory");
+        if (!ready) say(answers, kFailed, "out of memory");
         ::_exit(kOutOfMemoryStatus);
     } catch (...) {
-        if (!ready) say(socket, kFailed, "its library failed");
+        if (!ready) say(answers, kFailed, "its library failed");
         ::_exit(kFailedStatus);
     }
     // Nothing of the parent's is run here: no destructor, no exit handler.
     ::_exit(0);
 }
 
-bool send_all(int socket, const void* data, std::size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::send(socket, p, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool receive_all(int socket, void* data, std::size_t size) {
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::recv(socket, p, size, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+bool read_all(int fd, void* data, std::size_t size) {
+    std::size_t have = 0;
+    return fill(fd, static_cast<char*>(data), size, size, have);
 }
 
 } // namespace whichjoin::dictionary_server
