@@ -1,5 +1,7 @@
 #include "advisor/join_ledger.hpp"
 
+#include "advisor/dictionary.hpp"
+
 namespace whichjoin {
 
 void JoinLedger::add(std::string_view before, std::string_view after, std::uint64_t line,
@@ -64,6 +66,9 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
     if (!judge) return r;
     r.dictionary_used = judge->dictionary_used();
     r.dictionary_spent = judge->dictionary_spent();
+    const Dictionary::Use use = Dictionary::file_use();
+    r.dictionary_failure = use.failure;
+    if (r.dictionary_used || !use.failure.empty()) r.dictionary = use.path;
     return r;
 }
 

@@ -29,6 +29,8 @@ struct JoinReport {
     std::vector<DoubtfulJoin> listed; // the first of those, in the order of the text
     bool dictionary_used = false;     // the spelling dictionary was asked
     bool dictionary_spent = false;    // ... and later joins were judged without it
+    std::string dictionary;           // its path, when it was asked or wanted
+    std::string dictionary_failure;   // why it could not be had, or stopped answering
     bool words_partial = false;       // the text had more distinct words than were kept
     std::uint64_t unchecked = 0;      // joins past those the ledger keeps: counted only
 };

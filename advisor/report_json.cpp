@@ -1,7 +1,5 @@
 #include "advisor/report.hpp"
 
-#include "advisor/dictionary.hpp"
-
 #include <cstdio>
 
 namespace whichjoin {
@@ -144,7 +142,10 @@ std::string json_report(const FileReport& r) {
              ",\"longest_paragraph\":" + u(r.result.longest);
         o += ",\"joins\":" + u(r.joins.joins) + ",\"doubtful_join_count\":" + u(r.joins.doubtful);
         o += ",\"dictionary\":" +
-             (r.joins.dictionary_used ? host(Dictionary::get()->path()) : std::string("null"));
+             (r.joins.dictionary_used ? host(r.joins.dictionary) : std::string("null"));
+        o += ",\"dictionary_failure\":" + (r.joins.dictionary_failure.empty()
+                                               ? std::string("null")
+                                               : quoted(r.joins.dictionary_failure));
         o += std::string(",\"dictionary_spent\":") + (r.joins.dictionary_spent ? "true" : "false");
         o += std::string(",\"words_partial\":") + (r.joins.words_partial ? "true" : "false");
         o += ",\"unchecked_joins\":" + u(r.joins.unchecked);
@@ -161,6 +162,7 @@ std::string json_report(const FileReport& r) {
     } else {
         o += ",\"paragraphs\":null,\"median_paragraph\":null,\"longest_paragraph\":null";
         o += ",\"joins\":null,\"doubtful_join_count\":null,\"dictionary\":null";
+        o += ",\"dictionary_failure\":null";
         o += ",\"dictionary_spent\":false,\"words_partial\":false,\"unchecked_joins\":null,"
              "\"doubtful_joins\":null";
     }

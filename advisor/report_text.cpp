@@ -1,7 +1,5 @@
 #include "advisor/report.hpp"
 
-#include "advisor/dictionary.hpp"
-
 #include <algorithm>
 #include <cmath>
 
@@ -157,10 +155,16 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
                    plural(r.result.median, "byte", "bytes") + ", longest " +
                    plural(r.result.longest, "byte", "bytes"),
                w);
+    // Whether the dictionary was used, and why not when it was wanted.
+    const std::string dictionary = r.joins.dictionary.substr(r.joins.dictionary.rfind('/') + 1);
     std::string checked;
-    if (r.joins.dictionary_used)
-        checked = " (checked against the dictionary " +
-                  Dictionary::get()->path().substr(Dictionary::get()->path().rfind('/') + 1) +
+    if (!r.joins.dictionary_failure.empty())
+        checked = (r.joins.dictionary_used
+                       ? " (checked against the dictionary " + dictionary + " until it failed: "
+                       : " (not checked against the dictionary " + dictionary + ": ") +
+                  r.joins.dictionary_failure + ")";
+    else if (r.joins.dictionary_used)
+        checked = " (checked against the dictionary " + dictionary +
                   (r.joins.dictionary_spent ? ", up to its limit of look-ups" : "") + ")";
     if (r.joins.words_partial)
         checked += " (the text has more distinct words than are kept, so a join may be called "
