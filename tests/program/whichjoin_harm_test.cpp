@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <unistd.h>
 
-#include "advisor/encoding.hpp"
+#include "advisor/scan/encoding.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/tool_runs.hpp"
 #include "tests/support/whichjoin_json.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "advisor/encoding.hpp"
+#include "advisor/scan/encoding.hpp"
 #include "core/buffer_sizes.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/whichjoin_json.hpp"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "advisor/encoding.hpp"
+#include "advisor/scan/encoding.hpp"
 #include "tests/support/built_tools.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/tmux_session.hpp"

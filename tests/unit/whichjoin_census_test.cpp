@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "advisor/encoding.hpp"
+#include "advisor/scan/encoding.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "advisor/examine.hpp"
-#include "advisor/join_ledger.hpp"
-#include "advisor/report.hpp"
+#include "advisor/report/examine.hpp"
+#include "advisor/hyphens/join_ledger.hpp"
+#include "advisor/report/report.hpp"
 #include "tests/support/run_process.hpp"
 
 using namespace testing_support;

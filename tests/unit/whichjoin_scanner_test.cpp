@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "advisor/line_scanner.hpp"
+#include "advisor/scan/line_scanner.hpp"
 #include "core/buffer_sizes.hpp"
 #include "io/source_reader.hpp"
 #include "rules/indent_rule.hpp"

@@ -12,9 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "advisor/dictionary.hpp"
-#include "advisor/examine.hpp"
-#include "advisor/report.hpp"
+#include "advisor/hyphens/dictionary.hpp"
+#include "advisor/report/examine.hpp"
+#include "advisor/report/report.hpp"
 #include "console/locale_charset.hpp"
 #include "core/version.hpp"
 #include "io/descriptor_io.hpp"
