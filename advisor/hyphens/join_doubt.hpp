@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "advisor/hyphens/dictionary.hpp"
-#include "advisor/scan/encoding.hpp"
 #include "advisor/hyphens/word_index.hpp"
+#include "advisor/scan/encoding.hpp"
 
 namespace whichjoin {
 

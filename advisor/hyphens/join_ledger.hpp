@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "advisor/scan/encoding.hpp"
 #include "advisor/hyphens/join_doubt.hpp"
 #include "advisor/hyphens/word_index.hpp"
+#include "advisor/scan/encoding.hpp"
 
 namespace whichjoin {
 

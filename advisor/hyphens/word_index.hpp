@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "advisor/scan/encoding.hpp"
 #include "advisor/hyphens/word_set.hpp"
+#include "advisor/scan/encoding.hpp"
 
 namespace whichjoin {
 

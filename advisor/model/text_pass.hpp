@@ -13,15 +13,15 @@
 #include <cstdint>
 #include <string>
 
+#include "advisor/hyphens/join_ledger.hpp"
+#include "advisor/hyphens/word_index.hpp"
 #include "advisor/model/candidate_tally.hpp"
 #include "advisor/model/counting_sink.hpp"
 #include "advisor/model/edge_model.hpp"
-#include "advisor/scan/encoding.hpp"
-#include "advisor/hyphens/join_ledger.hpp"
-#include "advisor/scan/line_scanner.hpp"
 #include "advisor/model/line_shape.hpp"
+#include "advisor/scan/encoding.hpp"
+#include "advisor/scan/line_scanner.hpp"
 #include "advisor/scan/survey.hpp"
-#include "advisor/hyphens/word_index.hpp"
 #include "core/join_flags.hpp"
 
 namespace whichjoin {

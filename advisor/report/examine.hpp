@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "advisor/hyphens/join_ledger.hpp"
 #include "advisor/model/advice.hpp"
+#include "advisor/model/text_pass.hpp"
 #include "advisor/report/command.hpp"
 #include "advisor/scan/encoding.hpp"
-#include "advisor/hyphens/join_ledger.hpp"
 #include "advisor/scan/survey.hpp"
-#include "advisor/model/text_pass.hpp"
 #include "core/error_slot.hpp"
 
 namespace whichjoin {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "advisor/report/examine.hpp"
 #include "advisor/hyphens/join_ledger.hpp"
+#include "advisor/report/examine.hpp"
 #include "advisor/report/report.hpp"
 #include "tests/support/run_process.hpp"
 
