@@ -21,7 +21,7 @@ class SourceReader : private ErrorSlot {
   public:
     using ErrorSlot::take_error;
 
-    // The tools always read through InputBuffer; a smaller buffer lets tests
+    // The tools always read kInputBufferSize bytes at a time; a smaller buffer lets tests
     // put buffer boundaries anywhere in a line.
     explicit SourceReader(LineEnds ends, std::size_t buffer_size = kInputBufferSize);
     ~SourceReader();

@@ -38,7 +38,7 @@ int TargetWriter::prepare(int fd, const struct stat& source) {
     if (st.st_dev == source.st_dev && st.st_ino == source.st_ino) return EACCES;
     if (const int e = take_share_lock(fd, ShareLock::Write)) return e;
     // A FIFO stays not blocking: a write that its reader does not take waits
-    // in slices (wait_for_room). Every other file blocks as usual once open.
+    // in slices (write_all's watch). Every other file blocks as usual once open.
     // (A write of one 128-byte block to a FIFO is whole or not at all.)
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0) return errno;

@@ -1,10 +1,10 @@
 #pragma once
 // The source typed at the terminal, when standard input is the terminal
 // itself: line by line with the screen line input, which echoes the keys
-// and lets Backspace edit them. Enter stores the line (the join loop adds
-// its CR LF); Ctrl-Z at the start of a line ends the source. A keyboard that
-// fails (the terminal hung up) ends it too, with the error for the check
-// after the end test: the unfinished line is never stored.
+// and lets Backspace edit them. Enter stores the line without its line end,
+// as a reader hands out a line (the rule's piece says where one goes); Ctrl-Z at the start of a
+// line ends the source. A keyboard that fails (the terminal hung up) ends it too, with the error
+// for the check after the end test: the unfinished line is never stored.
 
 #include <string>
 

@@ -1,6 +1,5 @@
 #include "advisor/hyphens/dictionary.hpp"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,11 +18,6 @@ namespace {
 namespace server = dictionary_server;
 
 constexpr const char* kDefaultPath = "/usr/share/hunspell/ru_RU";
-
-// Of the file being examined; its parts may be judged side by side.
-std::atomic<int> g_lookups_left{Dictionary::kLookupsPerFile};
-// The file being examined asked for the dictionary.
-std::atomic<bool> g_asked{false};
 
 bool regular_file(const std::string& path) {
     struct stat st {};
@@ -145,26 +139,17 @@ void Dictionary::lose() {
     loaded().failure = end_child();
 }
 
-void Dictionary::begin_file() {
-    g_lookups_left = kLookupsPerFile;
-    g_asked = false;
-}
-
 Dictionary* Dictionary::get() {
-    g_asked = true;
     Dictionary* d = loaded().dictionary.get();
     return d && d->to_child_ >= 0 ? d : nullptr;
 }
 
-Dictionary::Use Dictionary::file_use() {
-    // Asked for, so sought already: this never loads it.
-    if (!g_asked) return {};
+Dictionary::Use Dictionary::use() {
     return {loaded().path, loaded().failure};
 }
 
-std::optional<bool> Dictionary::knows(std::string_view word, Encoding e) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (to_child_ < 0 || g_lookups_left.fetch_sub(1) <= 0) return std::nullopt;
+std::optional<bool> Dictionary::knows(std::string_view word, Encoding e, LookupBudget& budget) {
+    if (to_child_ < 0 || !budget.take()) return std::nullopt;
     Recoder recode(e, charset_);
     const std::string w = recode(word);
     // The library reads a word up to its first NUL.

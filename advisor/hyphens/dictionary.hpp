@@ -10,7 +10,6 @@
 // set to nothing, none.
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +19,24 @@
 
 namespace whichjoin {
 
+// The look-ups that one file may make: a look-up takes some microseconds,
+// and a text whose joined words are mostly no words at all (made up,
+// garbled) would spend seconds on them. examine() gives each file its own.
+class LookupBudget {
+  public:
+    static constexpr int kPerFile = 20000;
+    explicit LookupBudget(int lookups = kPerFile) : left_(lookups) {}
+    // Takes one look-up; false once they are spent.
+    bool take() {
+        if (left_ <= 0) return false;
+        --left_;
+        return true;
+    }
+
+  private:
+    int left_;
+};
+
 class Dictionary {
   public:
     // The process's dictionary; nullptr when none is installed or named,
@@ -27,23 +44,18 @@ class Dictionary {
     static Dictionary* get();
 
     // Whether the dictionary knows the word (in the text's encoding `e`),
-    // in any case form the language allows; nothing once the look-ups that
-    // one file may make are spent, or when the dictionary stopped answering.
-    std::optional<bool> knows(std::string_view word, Encoding e);
+    // in any case form the language allows; nothing once `budget` is spent,
+    // or when the dictionary stopped answering.
+    std::optional<bool> knows(std::string_view word, Encoding e, LookupBudget& budget);
 
-    // A look-up takes some microseconds: a text whose joined words are
-    // mostly no words at all (made up, garbled) would spend seconds on them.
-    static constexpr int kLookupsPerFile = 20000;
-    // The next file's look-ups begin (without loading the dictionary).
-    static void begin_file();
-
-    // What the file examined since begin_file() had of the dictionary, when
-    // it asked for one (get()) and one is installed or named.
+    // What the process has of the dictionary, once get() has sought it
+    // (this never loads it): the one installed or named, if any, and why
+    // it could not be had or stopped answering.
     struct Use {
-        std::string path;    // without .aff/.dic
+        std::string path;    // without .aff/.dic; empty when none is installed or named
         std::string failure; // why it could not be had, or stopped answering
     };
-    static Use file_use();
+    static Use use();
 
     Dictionary(const Dictionary&) = delete;
     Dictionary& operator=(const Dictionary&) = delete;
@@ -69,7 +81,6 @@ class Dictionary {
     // file tells.
     int reader_;
     std::string charset_; // the dictionary's character set
-    std::mutex mutex_;    // one look-up at a time
 };
 
 } // namespace whichjoin

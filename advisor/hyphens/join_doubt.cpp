@@ -1,15 +1,18 @@
 #include "advisor/hyphens/join_doubt.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+
+#include "advisor/hyphens/particles.hpp"
 
 namespace whichjoin {
 
-JoinJudge::JoinJudge(Encoding e, const WordIndex& words)
-    : encoding_(e), letters_(e), words_(words) {
-    for (const char* s : {"то", "либо", "нибудь", "ка", "таки"})
+JoinJudge::JoinJudge(Encoding e, const WordIndex& words, LookupBudget& budget)
+    : encoding_(e), letters_(e), words_(words), budget_(budget) {
+    for (const std::string_view s : kParticleSuffixes)
         suffixes_.push_back(from_utf8(s, e));
-    prefix_ = from_utf8("кое", e);
+    prefix_ = from_utf8(kParticlePrefix, e);
     po_ = from_utf8("по", e);
     for (const char* s : {"ски", "цки", "ьи", "ому", "ему"})
         adverb_ends_.push_back(from_utf8(s, e));
@@ -30,10 +33,11 @@ std::optional<bool> JoinJudge::knows(std::string_view word) {
     if (!words_.russian() || spent_) return std::nullopt;
     const auto seen = known_.find(std::string(word));
     if (seen != known_.end()) return seen->second;
+    asked_ = true;
     Dictionary* d = Dictionary::get();
     if (!d) return std::nullopt;
     used_ = true;
-    const std::optional<bool> known = d->knows(word, encoding_);
+    const std::optional<bool> known = d->knows(word, encoding_, budget_);
     spent_ = !known;
     if (known) known_.emplace(word, *known);
     return known;
@@ -71,13 +75,14 @@ bool JoinJudge::halves_may_be_words(std::string_view before, std::string_view af
 }
 
 std::optional<JoinDoubt> JoinJudge::judge(std::string_view before, std::string_view after) {
+    assert(before.size() <= kLongestHalf && after.size() <= kLongestHalf);
     // The joined and the hyphenated form, built in place.
-    char buf[64 + 1 + 64];
+    char buf[kLongestHalf + 1 + kLongestHalf];
     std::memcpy(buf, before.data(), before.size());
     std::memcpy(buf + before.size(), after.data(), after.size());
     const std::string_view joined(buf, before.size() + after.size());
     if (words_.has_word(joined)) return std::nullopt;
-    char hyphen_buf[64 + 1 + 64];
+    char hyphen_buf[kLongestHalf + 1 + kLongestHalf];
     std::memcpy(hyphen_buf, before.data(), before.size());
     hyphen_buf[before.size()] = '-';
     std::memcpy(hyphen_buf + before.size() + 1, after.data(), after.size());

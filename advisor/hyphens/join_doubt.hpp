@@ -28,19 +28,25 @@
 
 namespace whichjoin {
 
+// The longest half of a join that is judged (the ledger keeps no longer one).
+inline constexpr std::size_t kLongestHalf = 64;
+
 // AfterSign: the hyphen follows a sign or a digit, not a letter (the
 // ledger tells these apart; the judge sees only joins of two words).
 enum class JoinDoubt { HyphenatedElsewhere, Particle, UnknownJoined, CapitalAfter, AfterSign };
 
 class JoinJudge {
   public:
-    // The dictionary is asked for (and loaded) only when a join needs it.
-    JoinJudge(Encoding e, const WordIndex& words);
-    // `before` and `after` in the text's encoding, each at most 64 bytes.
+    // The dictionary is asked for (and loaded) only when a join needs it,
+    // and its look-ups are taken from `budget`.
+    JoinJudge(Encoding e, const WordIndex& words, LookupBudget& budget);
+    // `before` and `after` in the text's encoding, each at most kLongestHalf bytes.
     std::optional<JoinDoubt> judge(std::string_view before, std::string_view after);
 
-    // The dictionary was asked; it was asked as often as it may be for one
-    // text, and the later joins were judged without it.
+    // A join needed the dictionary (installed or not); it was asked; it
+    // was asked as often as the budget allows, and the later joins were
+    // judged without it.
+    bool dictionary_wanted() const { return asked_; }
     bool dictionary_used() const { return used_; }
     bool dictionary_spent() const { return spent_; }
 
@@ -63,7 +69,8 @@ class JoinJudge {
     std::string po_;                    // по-
     std::vector<std::string> adverb_ends_; // -ски, -ому ... of по-русски, по-моему
     std::vector<std::string> solid_;       // стерео-, фото- ...
-    bool used_ = false, spent_ = false;
+    LookupBudget& budget_;
+    bool asked_ = false, used_ = false, spent_ = false;
     // What the dictionary said of each word asked about: a word comes up
     // in many joins, and a look-up takes microseconds.
     std::unordered_map<std::string, bool> known_;

@@ -4,6 +4,8 @@
 
 namespace whichjoin {
 
+static_assert(kLongestHalf <= UINT8_MAX, "a half's size is kept in a byte");
+
 void JoinLedger::add(std::string_view before, std::string_view after, std::uint64_t line,
                      unsigned families, bool after_sign) {
     if (before.empty() || after.empty() || before.size() > kLongestHalf ||
@@ -27,8 +29,8 @@ void JoinLedger::tally(unsigned families, std::uint64_t (&into)[kJoinFamilies]) 
         if (families & (1u << f)) ++into[f];
 }
 
-JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
-                              const Letters& letters) const {
+JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words, const Letters& letters,
+                              LookupBudget& budget) const {
     const auto bit = 1u << static_cast<unsigned>(family);
     JoinReport r;
     r.joins = unjudged_[static_cast<std::size_t>(family)];
@@ -37,7 +39,7 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
         if (j.families & bit) ++r.joins;
     std::optional<JoinJudge> judge;
     if (words) {
-        judge.emplace(letters.encoding(), *words);
+        judge.emplace(letters.encoding(), *words, budget);
         r.words_partial = words->full();
     }
     // In the order of the text; the list keeps the first places, as
@@ -63,10 +65,10 @@ JoinReport JoinLedger::report(JoinFamily family, const WordIndex* words,
             r.listed.push_back({j.line, std::string(before), std::string(after),
                                 std::string(before).append(after), *reason});
     }
-    if (!judge) return r;
+    if (!judge || !judge->dictionary_wanted()) return r;
     r.dictionary_used = judge->dictionary_used();
     r.dictionary_spent = judge->dictionary_spent();
-    const Dictionary::Use use = Dictionary::file_use();
+    const Dictionary::Use use = Dictionary::use();
     r.dictionary_failure = use.failure;
     if (r.dictionary_used || !use.failure.empty()) r.dictionary = use.path;
     return r;

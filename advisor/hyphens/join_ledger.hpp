@@ -35,9 +35,6 @@ struct JoinReport {
     std::uint64_t unchecked = 0;      // joins past those the ledger keeps: counted only
 };
 
-// The longest half of a join that is kept to be judged.
-inline constexpr std::size_t kLongestHalf = 64;
-
 // Joins that look wrong are listed up to this many; the rest are counted.
 inline constexpr std::size_t kListedJoins = 1000;
 // The joins kept to be judged, at most (some 30 bytes each): half a million,
@@ -60,14 +57,16 @@ class JoinLedger {
     void add(std::string_view before, std::string_view after, std::uint64_t line, unsigned families,
              bool after_sign = false);
     // The joins of `family`, judged by `words` (none: only those after a
-    // sign are judged) and the letters of the text's encoding.
-    JoinReport report(JoinFamily family, const WordIndex* words, const Letters& letters) const;
+    // sign are judged) and the letters of the text's encoding; the
+    // dictionary's look-ups are taken from `budget`.
+    JoinReport report(JoinFamily family, const WordIndex* words, const Letters& letters,
+                      LookupBudget& budget) const;
 
   private:
     struct Join {
         std::uint64_t line;
-        std::uint32_t at; // its halves in `halves_`: before, '\0', after
-        std::uint8_t size_before, size_after;
+        std::uint32_t at;                     // its halves in `halves_`: before, then after
+        std::uint8_t size_before, size_after; // at most kLongestHalf
         std::uint8_t families;
         bool after_sign;
     };

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "advisor/hyphens/particles.hpp"
+
 namespace whichjoin {
 WordHasher::WordHasher(Encoding e) : encoding_(e) {
     for (int b = 0; b < 256; ++b)
@@ -71,17 +73,27 @@ void WordHasher::lower_into(std::string_view word, char* out_bytes) const {
     }
 }
 
-std::uint64_t WordHasher::hash(std::string_view word) const {
-    return WordSet::hash(lower(word));
-}
-
 namespace {
 
 constexpr unsigned char kWordBit = 1, kCapitalBit = 2, kSuffixBit = 4, kPrefixBit = 8,
                         kHyphenBit = 16, kSuffixNextBit = 32;
 constexpr unsigned kPlanes = 5; // the bits gathered into masks
-constexpr const char* kSuffixes[2][5] = {{"то", "либо", "нибудь", "ка", "таки"},
-                                         {"ТО", "ЛИБО", "НИБУДЬ", "КА", "ТАКИ"}};
+
+// A word of small Cyrillic letters in UTF-8 (а to я, two bytes each), in capitals.
+std::string capitals(std::string_view small) {
+    std::string out(small);
+    for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
+        const auto lead = static_cast<unsigned char>(out[i]);
+        const auto tail = static_cast<unsigned char>(out[i + 1]);
+        if (lead == 0xD0 && tail >= 0xB0) { // а..п
+            out[i + 1] = static_cast<char>(tail - 0x20);
+        } else if (lead == 0xD1 && tail <= 0x8F) { // р..я
+            out[i] = static_cast<char>(0xD0);
+            out[i + 1] = static_cast<char>(tail + 0x20);
+        }
+    }
+    return out;
+}
 
 // The flags of `count` bytes (at most 64) as one mask for each of the
 // first kPlanes bits: eight bytes' flags at a time in one word, each bit gathered from
@@ -116,11 +128,12 @@ WordIndex::WordIndex(const Letters& letters, bool russian, std::size_t word_budg
     : letters_(letters), russian_(russian), hasher_(letters.encoding()), words_(word_budget),
       hyphenated_(hyphenated_budget) {
     const Encoding e = letters.encoding();
-    for (int c = 0; c < 2; ++c) {
-        for (int k = 0; k < 5; ++k)
-            suffixes_[c][k] = from_utf8(kSuffixes[c][k], e);
-        prefix_[c] = from_utf8(c == 0 ? "кое" : "КОЕ", e);
+    for (std::size_t k = 0; k < kParticleSuffixes.size(); ++k) {
+        suffixes_[0][k] = from_utf8(kParticleSuffixes[k], e);
+        suffixes_[1][k] = from_utf8(capitals(kParticleSuffixes[k]), e);
     }
+    prefix_[0] = from_utf8(kParticlePrefix, e);
+    prefix_[1] = from_utf8(capitals(kParticlePrefix), e);
     for (int b = 0; b < 256; ++b) {
         const auto u = static_cast<unsigned char>(b);
         unsigned char f = letters.word_byte(u) ? kWordBit : 0;

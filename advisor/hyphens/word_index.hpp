@@ -24,16 +24,13 @@ namespace whichjoin {
 class WordHasher {
   public:
     explicit WordHasher(Encoding e);
-    // The case-blind hash of a word's bytes.
-    std::uint64_t hash(std::string_view word) const;
     // The word in small letters (Cyrillic and Latin), bytes otherwise unchanged.
     std::string lower(std::string_view word) const;
     // The same into `out`, which has room for the word's bytes (the small
     // letters take as many bytes as the capitals).
     void lower_into(std::string_view word, char* out) const;
-    // Single-byte encodings: the small letter of a byte.
+    // The encoding has one byte to a character.
     bool single_byte() const { return encoding_ != Encoding::Utf8; }
-    unsigned char lower_byte(unsigned char b) const { return lower_[b]; }
 
   private:
     Encoding encoding_;
@@ -85,7 +82,7 @@ class WordIndex {
     bool russian_;
     WordHasher hasher_;
     // The particles in the text's encoding, in small and in capital letters.
-    std::string suffixes_[2][5], prefix_[2];
+    std::string suffixes_[2][5], prefix_[2]; // advisor/hyphens/particles.hpp
     // Bit 0: a word byte; bit 1: a capital (or, in UTF-8, a byte that may
     // begin one); bit 2: the last byte of a particle's last letter; bit 3:
     // the first byte of кое's first letter; bit 4: the hyphen; bit 5: the

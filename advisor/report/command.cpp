@@ -135,7 +135,6 @@ Command command_for(const Choice& choice, LineEndKind ends, const std::string& f
         } else {
             c.tool = "gapjoin-screen";
             c.command = "gapjoin-screen " + f;
-            c.reads = join::LineEnds::Screen;
         }
         break;
     case Rule::Length: {
@@ -146,7 +145,6 @@ Command command_for(const Choice& choice, LineEndKind ends, const std::string& f
         } else {
             c.tool = "lenjoin-screen";
             c.command = answer + "setsid -w lenjoin-screen " + f;
-            c.reads = join::LineEnds::Screen;
         }
         break;
     }
@@ -154,7 +152,6 @@ Command command_for(const Choice& choice, LineEndKind ends, const std::string& f
         c.tool = "indjoin-screen";
         if (screen_reads) {
             c.command = "indjoin-screen " + f;
-            c.reads = join::LineEnds::Screen;
         } else {
             // indjoin-screen reads a lone LF as a byte of the line: give it CR LF first.
             // A new file: noclobber makes the shell refuse to replace one.

@@ -7,7 +7,6 @@
 
 #include "advisor/model/advice.hpp"
 #include "advisor/report/shell_quote.hpp"
-#include "io/source_reader.hpp"
 
 namespace whichjoin {
 
@@ -21,8 +20,6 @@ struct Command {
     std::string command; // to paste into a shell
     std::string target;  // the file it writes
     std::string note;    // what to know first, or empty
-    // How that tool reads the lines (for the run of its rule in memory).
-    join::LineEnds reads = join::LineEnds::LineConsole;
     // The text came from standard input or a pipe: the command names the
     // file to save it as (`saved_as`), since the tools read a named file.
     std::string saved_as;

@@ -85,20 +85,25 @@ JoinFamily family_of(const Choice& c) {
     return c.limit == 0 ? JoinFamily::LengthZero : JoinFamily::Length;
 }
 
-void advise(const TextPass& pass, const WordIndex* words, const Letters& letters, FileReport& r) {
+void advise(const TextPass& pass, const WordIndex* words, const Letters& letters, Shown shown,
+            FileReport& r) {
     r.pass = pass.finish(r.encoding == Encoding::Utf8);
     r.estimate = estimate(r.pass);
-    r.command = advice_for(r.estimate, r.line_ends, r.name);
-    const CandidateResult& made = r.estimate.best.result;
+    const Estimate& e = r.estimate;
+    r.advice = advice_for(e, r.line_ends, r.name, shown, r.regular);
+    if (e.has_runner_up && r.advice.no_command.empty())
+        r.runner_up = command_for(e.runner_up, r.line_ends, r.name, shown, r.regular);
+    const CandidateResult& made = e.best.result;
     r.result = {made.paragraphs, made.median, made.longest};
     // The text's own encoding judges a dash after a sign (the words go with the pass's).
     const Letters text_letters(letters_encoding(r.encoding));
+    LookupBudget lookups;
     r.joins =
-        pass.joins().report(family_of(r.estimate.best), words, words ? letters : text_letters);
+        pass.joins().report(family_of(e.best), words, words ? letters : text_letters, lookups);
 }
 
 // The file's failure number, or 0 when its report is made.
-int examine_file(const std::string& name, FileReport& r) {
+int examine_file(const std::string& name, Shown shown, FileReport& r) {
     r.name = name;
     Descriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) return errno;
@@ -121,7 +126,6 @@ int examine_file(const std::string& name, FileReport& r) {
     const Sniff sn = sniff(first, census.census);
     if (sn.binary) return kNotText;
     scanner.set_ends(sn.ends);
-    r.analysed_as = sn.ends;
     r.regular = regular;
     // The letters of the first block's encoding sort the words and capitals
     // of the pass; the whole text's census names the encoding shown.
@@ -136,7 +140,7 @@ int examine_file(const std::string& name, FileReport& r) {
     if (scanner.error() != 0) return scanner.error();
     if (census.census.first_nul() >= 0) return kNotText;
     describe_bytes(census.census, regular ? static_cast<std::uint64_t>(st.st_size) : 0, r);
-    advise(pass, letters_encoding(r.encoding) == sn.encoding ? &words : nullptr, letters, r);
+    advise(pass, letters_encoding(r.encoding) == sn.encoding ? &words : nullptr, letters, shown, r);
     return 0;
 }
 
@@ -150,15 +154,15 @@ std::string failure_text(int error) {
         return "the file is empty: there is nothing to join";
     case kEmptyInput:
         return "the input is empty: there is nothing to join";
-    case kOutOfMemory:
+    case kFileOutOfMemory:
         return "out of memory";
     default:
         return std::strerror(error);
     }
 }
 
-void examine(const std::string& name, FileReport& r, join::ErrorSlot& error) {
-    const int failed = examine_file(name, r);
+void examine(const std::string& name, FileReport& r, join::ErrorSlot& error, Shown shown) {
+    const int failed = examine_file(name, shown, r);
     if (failed != 0) error.set_error(failed);
 }
 

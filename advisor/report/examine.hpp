@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "advisor/hyphens/join_ledger.hpp"
@@ -31,30 +32,36 @@ struct FileReport {
     std::int64_t ctrl_z = -1;   // where a Ctrl-Z ends the input, or -1
     bool ctrl_z_inside = false; // a Ctrl-Z inside a line (data to the line-console tools)
     Encoding encoding = Encoding::Cp866;
-    join::LineEnds analysed_as = join::LineEnds::LineConsole;
     std::unique_ptr<Survey> survey = std::make_unique<Survey>();
     Estimate estimate;
-    Command command;
-    bool second_pass = true; // the advised rule's paragraphs and joins are known (always)
-    PassResult pass;         // what every candidate would make of the text
+    // The commands, worked out once (their names probed on the file
+    // system), with names shown as examine() was asked: the advice, or why
+    // there is none, and the runner-up's, when there is one and the advice
+    // has a command.
+    Command advice;
+    std::optional<Command> runner_up;
+    PassResult pass; // what every candidate would make of the text
     ParagraphStats result;
     JoinReport joins;
 };
 
 // Why a file could not be examined: an errno value, or one of these, which
-// lie below every errno value.
+// lie below every errno value (and are no failure numbers of the tools').
 enum ExamineFailure : int {
-    kNotText = -1,     // it holds NUL or other control bytes
-    kEmptyFile = -2,   // a regular file of no byte
-    kEmptyInput = -3,  // a pipe or device that gave no byte
-    kOutOfMemory = -4, // memory ran out while this file was examined
+    kNotText = -1,         // it holds NUL or other control bytes
+    kEmptyFile = -2,       // a regular file of no byte
+    kEmptyInput = -3,      // a pipe or device that gave no byte
+    kFileOutOfMemory = -4, // memory ran out while this file was examined
 };
 
 // What a failure number says, for the report and the message.
 std::string failure_text(int error);
 
 // Examines the file; a file that cannot be examined leaves its failure
-// number in `error`.
-void examine(const std::string& name, FileReport& report, join::ErrorSlot& error);
+// number in `error`. The file has a budget of its own of the dictionary's
+// look-ups. The commands show names as `shown` says: for the locale's
+// screen (the text report) or as UTF-8 (JSON).
+void examine(const std::string& name, FileReport& report, join::ErrorSlot& error,
+             Shown shown = Shown::Utf8);
 
 } // namespace whichjoin

@@ -75,7 +75,6 @@ std::string draw_histogram(const Survey& s, int limit, const PictureStyle& style
         Row r{from, std::min(static_cast<std::size_t>(b) + w - 1, hi), 0};
         for (std::size_t i = std::max(from, lo); i <= r.to; ++i)
             r.count += h[i];
-        if (r.to == overflow) r.to = overflow;
         table.push_back(r);
     }
     std::uint64_t most = 1;

@@ -110,8 +110,8 @@ std::string json_report(const FileReport& r) {
     }
     o += "],\"wrap_width\":" + std::to_string(e.wrap_width);
     // Names in the commands quoted so that they are UTF-8, run under any
-    // POSIX shell and name the right file.
-    const Command best = advice_for(e, r.line_ends, r.name, Shown::Utf8, r.regular);
+    // POSIX shell and name the right file (examine() was asked for Shown::Utf8).
+    const Command& best = r.advice;
     const bool runs = best.no_command.empty();
     o += ",\"rule\":" + quoted(rule_name(e.best.rule));
     o += ",\"tool\":" + or_null(best.tool) + ",\"limit\":" + limit_of(e.best);
@@ -120,11 +120,10 @@ std::string json_report(const FileReport& r) {
     o += ",\"no_command\":" + or_null(best.no_command);
     o += ",\"note\":" + or_null(best.note);
     o += ",\"saved_as\":" + (best.saved_as.empty() ? std::string("null") : host(best.saved_as));
-    if (e.has_runner_up && runs) {
-        const Command runner =
-            command_for(e.runner_up, r.line_ends, r.name, Shown::Utf8, r.regular);
-        o += ",\"runner_up\":{\"tool\":" + quoted(runner.tool) +
-             ",\"limit\":" + limit_of(e.runner_up) + ",\"command\":" + quoted(runner.command) +
+    if (r.runner_up) {
+        o += ",\"runner_up\":{\"tool\":" + quoted(r.runner_up->tool) +
+             ",\"limit\":" + limit_of(e.runner_up) +
+             ",\"command\":" + quoted(r.runner_up->command) +
              ",\"share\":" + number(e.runner_up.share) + "}";
     } else {
         o += ",\"runner_up\":null";
@@ -136,36 +135,27 @@ std::string json_report(const FileReport& r) {
     o += ",\"rule_shares\":{\"gap\":" + number(e.gap.share) +
          ",\"indent\":" + number(e.indent.share) + ",\"length\":" + number(e.length.share) +
          ",\"length_limit\":" + std::to_string(e.length.limit) + "}";
-    if (r.second_pass) {
-        o += ",\"paragraphs\":" + u(r.result.paragraphs) +
-             ",\"median_paragraph\":" + u(r.result.median) +
-             ",\"longest_paragraph\":" + u(r.result.longest);
-        o += ",\"joins\":" + u(r.joins.joins) + ",\"doubtful_join_count\":" + u(r.joins.doubtful);
-        o += ",\"dictionary\":" +
-             (r.joins.dictionary_used ? host(r.joins.dictionary) : std::string("null"));
-        o += ",\"dictionary_failure\":" + (r.joins.dictionary_failure.empty()
-                                               ? std::string("null")
-                                               : quoted(r.joins.dictionary_failure));
-        o += std::string(",\"dictionary_spent\":") + (r.joins.dictionary_spent ? "true" : "false");
-        o += std::string(",\"words_partial\":") + (r.joins.words_partial ? "true" : "false");
-        o += ",\"unchecked_joins\":" + u(r.joins.unchecked);
-        o += ",\"doubtful_joins\":[";
-        first = true;
-        for (const DoubtfulJoin& j : r.joins.listed) {
-            o += std::string(first ? "" : ",") + "{\"line\":" + u(j.line) +
-                 ",\"before\":" + text(j.before) + ",\"after\":" + text(j.after) +
-                 ",\"joined\":" + text(j.joined) + ",\"reason\":" + quoted(reason_text(j.reason)) +
-                 "}";
-            first = false;
-        }
-        o += "]";
-    } else {
-        o += ",\"paragraphs\":null,\"median_paragraph\":null,\"longest_paragraph\":null";
-        o += ",\"joins\":null,\"doubtful_join_count\":null,\"dictionary\":null";
-        o += ",\"dictionary_failure\":null";
-        o += ",\"dictionary_spent\":false,\"words_partial\":false,\"unchecked_joins\":null,"
-             "\"doubtful_joins\":null";
+    o += ",\"paragraphs\":" + u(r.result.paragraphs) +
+         ",\"median_paragraph\":" + u(r.result.median) +
+         ",\"longest_paragraph\":" + u(r.result.longest);
+    o += ",\"joins\":" + u(r.joins.joins) + ",\"doubtful_join_count\":" + u(r.joins.doubtful);
+    o += ",\"dictionary\":" +
+         (r.joins.dictionary_used ? host(r.joins.dictionary) : std::string("null"));
+    o += ",\"dictionary_failure\":" + (r.joins.dictionary_failure.empty()
+                                           ? std::string("null")
+                                           : quoted(r.joins.dictionary_failure));
+    o += std::string(",\"dictionary_spent\":") + (r.joins.dictionary_spent ? "true" : "false");
+    o += std::string(",\"words_partial\":") + (r.joins.words_partial ? "true" : "false");
+    o += ",\"unchecked_joins\":" + u(r.joins.unchecked);
+    o += ",\"doubtful_joins\":[";
+    first = true;
+    for (const DoubtfulJoin& j : r.joins.listed) {
+        o += std::string(first ? "" : ",") + "{\"line\":" + u(j.line) +
+             ",\"before\":" + text(j.before) + ",\"after\":" + text(j.after) +
+             ",\"joined\":" + text(j.joined) + ",\"reason\":" + quoted(reason_text(j.reason)) + "}";
+        first = false;
     }
+    o += "]";
     return o + "}\n";
 }
 

@@ -115,8 +115,7 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
             "  ", "The text seems wrapped at " + std::to_string(e.wrap_width) + " bytes.", 2, w);
     o += "\n";
 
-    const bool named = r.regular;
-    const Command best = advice_for(e, r.line_ends, r.name, Shown::Locale, named);
+    const Command& best = r.advice;
     if (!best.no_command.empty()) {
         o += field("advice", best.no_command + ".", w);
         // Joined already: what a rule would make of it is beside the point.
@@ -127,14 +126,12 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
         o += field("", describe(e.best) + "; writes " + shell_quote(best.target, Shown::Locale), w);
         if (!best.note.empty()) o += field("", "Note: " + best.note + ".", w);
     }
-    const bool runner = e.has_runner_up && best.no_command.empty();
-    if (runner) {
-        const Command other = command_for(e.runner_up, r.line_ends, r.name, Shown::Locale, named);
-        o += wrap_command("  runner-up", other.command, kIndent, w);
+    if (r.runner_up) {
+        o += wrap_command("  runner-up", r.runner_up->command, kIndent, w);
         o += field("", describe(e.runner_up), w);
     }
     std::string runner_up;
-    if (runner) {
+    if (r.runner_up) {
         runner_up = ", " + percent(e.runner_up.share) + " with the runner-up";
         // A runner-up expected to do a little better lost a near tie.
         if (e.runner_up.whole > e.best.whole && e.best.rule != Rule::Length)
@@ -145,11 +142,6 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
                std::string(confidence(e)) + " of the rule; about " + percent(e.best.share) +
                    " of the paragraphs should come out whole" + runner_up,
                w);
-    if (!r.second_pass) {
-        o += field("expected",
-                   "(not a regular file: it was read once, so the rule was not run over it)", w);
-        return o;
-    }
     o += field("expected",
                plural(r.result.paragraphs, "paragraph", "paragraphs") + "; median " +
                    plural(r.result.median, "byte", "bytes") + ", longest " +

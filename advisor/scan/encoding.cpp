@@ -65,19 +65,17 @@ bool same_charset(const std::string& a, const char* b) {
     return true;
 }
 
-// Each encoding's name as the user reads it and as iconv knows it, in the
-// order of the enum.
+// Each encoding's name as the user reads it, in the order of the enum.
 struct EncodingNames {
     Encoding encoding;
     const char* shown;
-    const char* iconv;
 };
 constexpr EncodingNames kEncodingNames[] = {
-    {Encoding::Cp866, "CP866", "CP866"},
-    {Encoding::Utf8, "UTF-8", "UTF-8"},
-    {Encoding::Windows1251, "Windows-1251", "CP1251"},
-    {Encoding::Koi8r, "KOI8-R", "KOI8-R"},
-    {Encoding::Ascii, "ASCII", "ASCII"},
+    {Encoding::Cp866, "CP866"},
+    {Encoding::Utf8, "UTF-8"},
+    {Encoding::Windows1251, "Windows-1251"},
+    {Encoding::Koi8r, "KOI8-R"},
+    {Encoding::Ascii, "ASCII"},
 };
 
 const EncodingNames& names_of(Encoding e) {
@@ -90,10 +88,6 @@ const EncodingNames& names_of(Encoding e) {
 
 const char* encoding_name(Encoding e) {
     return names_of(e).shown;
-}
-
-const char* iconv_name(Encoding e) {
-    return names_of(e).iconv;
 }
 
 void ByteCensus::add(const char* bytes, std::size_t size) {

@@ -15,9 +15,8 @@ namespace whichjoin {
 // Ascii: no byte above 127 anywhere, so every one of the others reads it alike.
 enum class Encoding { Cp866, Utf8, Windows1251, Koi8r, Ascii };
 
-// The name shown to the user, and the one iconv knows it by.
+// The name shown to the user.
 const char* encoding_name(Encoding e);
-const char* iconv_name(Encoding e);
 
 // The raw bytes of a text as they are read: the kinds of line end, the
 // Ctrl-Z bytes, the first NUL and whether any byte is above 127, in all of

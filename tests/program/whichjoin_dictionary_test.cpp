@@ -2,7 +2,7 @@
 // loading: too little memory, too few descriptors, files that are no
 // dictionary. The run goes on without it, never crashes, keeps the
 // library's messages off standard error, and the report says whether the
-// dictionary was used.
+// dictionary was used. Each file has its own budget of look-ups.
 
 #include <gtest/gtest.h>
 
@@ -188,4 +188,55 @@ TEST(WhichjoinDictionary, FilesThatAreNoDictionaryAreNotUsed) {
             << text.output;
         EXPECT_EQ(text.output.find("(checked against"), std::string::npos) << text.output;
     }
+}
+
+TEST(WhichjoinDictionary, EachFileHasItsOwnBudgetOfLookUps) {
+    TempDir dir;
+    // A dictionary of the words the check asks about, and those that tell a
+    // Russian one.
+    const std::string path = dir.file("small");
+    write_file(path + ".aff", "SET UTF-8\n");
+    write_file(path + ".dic", "9\nи\nв\nне\nчто\nэто\nбыла\nпьянка\nсине\nзелёный\n");
+    // A first file whose joins each cost a look-up: a first half of four
+    // letters, each another, that the dictionary does not know (and no
+    // particle, capital or known form to tell otherwise): more of them
+    // than one file may look up.
+    const std::string consonants = "бвгджзклмнпрстфхцчшщ"; // two bytes each
+    auto half = [&](int n) {
+        std::string h;
+        for (int k = 0; k < 4; ++k, n /= 20)
+            h += consonants.substr(static_cast<std::size_t>(n % 20) * 2, 2);
+        return h;
+    };
+    std::string spend;
+    for (int n = 0; n < 21000; n += 3) {
+        spend += "Это не то, что на улице было, и мы пошли в " + half(n) + "-\n";
+        spend += "дом, где не было того, что это за люди, и " + half(n + 1) + "-\n";
+        spend += "дом, что на горе, и это не всё, что было в " + half(n + 2) + "-\n";
+        spend += "дом у реки.\n\n";
+    }
+    write_file(dir.file("spend.txt"), cp866(spend));
+    write_file(dir.file("d.txt"), joins_text());
+    RunOptions o;
+    o.env = {"WHICHJOIN_DICTIONARY=" + path, "COLUMNS=1000"};
+    const auto r = whichjoin(dir, {"--json", "spend.txt", "d.txt"}, o);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const auto lines = lines_of(r.output);
+    ASSERT_EQ(lines.size(), 2u) << r.output;
+    const json::Value spent = json::parse(lines[0]);
+    EXPECT_EQ(spent["joins"].number, 21000);
+    EXPECT_EQ(spent["dictionary"].text, path);
+    EXPECT_TRUE(spent["dictionary_spent"].flag) << lines[0].substr(0, 2000);
+    // The next file looks its words up afresh.
+    const json::Value fresh = json::parse(lines[1]);
+    EXPECT_EQ(fresh["dictionary"].text, path);
+    EXPECT_FALSE(fresh["dictionary_spent"].flag);
+    EXPECT_EQ(flagged(fresh), kWithDictionary) << lines[1];
+    // The report says so.
+    const auto text = whichjoin(dir, {"spend.txt"}, o);
+    ASSERT_EQ(text.status, 0) << text.errors;
+    EXPECT_NE(text.output.find("(checked against the dictionary small, up to its limit of "
+                               "look-ups)"),
+              std::string::npos)
+        << text.output.substr(0, 3000);
 }

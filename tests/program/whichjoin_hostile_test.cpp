@@ -113,14 +113,15 @@ TEST(WhichjoinHostile, EveryMemoryLimitEndsInAReportOrAMessage) {
     }
 }
 
-TEST(WhichjoinHostile, NoThreadToBeHadIsAMessage) {
+TEST(WhichjoinHostile, NoProcessToBeHadStillGivesTheReport) {
     if (kAddressSanitizer) GTEST_SKIP() << "the leak checker needs a thread of its own";
     TempDir dir;
     std::string big;
     while (big.size() < (std::size_t{24} << 20))
         big += wrapped(paragraphs(400), Style::Ragged, Ends::CrLf, 64);
     write_file(dir.file("big.txt"), big);
-    // One process for the user, this one: no thread can start.
+    // One process for the user, this one: no process (the dictionary's) and
+    // no thread can start, and the report comes all the same.
     RunOptions o;
     o.as_nobody = true;
     o.cwd = dir.path();

@@ -109,9 +109,9 @@ TEST(WhichjoinAdvice, EveryStyleAndLineEnd) {
             whichjoin::examine(file, r, failure);
             ASSERT_EQ(failure.take_error(), 0);
         }
-        EXPECT_EQ(r.command.tool, c.tool);
+        EXPECT_EQ(r.advice.tool, c.tool);
         const int limit = r.estimate.best.limit;
-        EXPECT_EQ(r.command.command, with(c.command, dir.path(), limit));
+        EXPECT_EQ(r.advice.command, with(c.command, dir.path(), limit));
         if (c.style == Style::Justified || c.style == Style::Ragged) {
             // Below the wrapped lines; sentence marks at line ends split a few paragraphs.
             EXPECT_LT(limit, 64);

@@ -120,10 +120,13 @@ TEST(WhichjoinJoins, JoinsPastWhatIsKeptAreCountedNotChecked) {
     const unsigned length = 1u << static_cast<unsigned>(whichjoin::JoinFamily::Length);
     for (std::size_t n = 0; n < whichjoin::kKeptJoins + extra; ++n)
         ledger.add("abc", "def", n + 1, length);
-    const whichjoin::JoinReport r = ledger.report(whichjoin::JoinFamily::Length, &words, letters);
+    whichjoin::LookupBudget lookups;
+    const whichjoin::JoinReport r =
+        ledger.report(whichjoin::JoinFamily::Length, &words, letters, lookups);
     EXPECT_EQ(r.joins, whichjoin::kKeptJoins + extra);
     EXPECT_EQ(r.unchecked, extra);
-    const whichjoin::JoinReport gap = ledger.report(whichjoin::JoinFamily::Gap, &words, letters);
+    const whichjoin::JoinReport gap =
+        ledger.report(whichjoin::JoinFamily::Gap, &words, letters, lookups);
     EXPECT_EQ(gap.joins, 0u);
     EXPECT_EQ(gap.unchecked, 0u);
 }
