@@ -35,6 +35,7 @@ import gzip
 import hashlib
 import json
 import math
+import multiprocessing
 import os
 import re
 import subprocess
@@ -308,7 +309,9 @@ def fit(books, settings, model):
 
 
 def fit_both(books, settings):
-    return tuple(fit(books, settings, model) for _, model in MODELS)
+    """Both models, each in a process of its own."""
+    with multiprocessing.Pool(len(MODELS)) as pool:
+        return tuple(pool.starmap(fit, [(books, settings, model) for _, model in MODELS]))
 
 
 # -- the weights file -------------------------------------------------------
