@@ -7,11 +7,11 @@
 // text's usual indentation, and the style of the text
 // read so far (whether it separates its paragraphs by empty lines or by
 // indentation). The chance is a logistic function of these signals whose
-// weights (edge_weights.cpp) are fitted by bench/whichjoin_fit.py on the real
-// and the synthetic books of bench/. A second set of weights over the same
-// signals gives the chance that a true paragraph, and not a heading, a list
-// entry or a table row, begins on the next line: the paragraphs the
-// measured share counts.
+// weights (edge_weights.cpp) bench/whichjoin-refit fits on the real and the
+// synthetic books of bench/, from what the pass sees there (bench/README.md).
+// A second set of weights over the same signals gives the chance that a
+// true paragraph, and not a heading, a list entry or a table row, begins on
+// the next line: the paragraphs the measured share counts.
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,8 @@
 // real and the synthetic books of bench/ whose truth is known, as whichjoin's pass
 // saw them (bench/edge_rows.gz). Do not edit: scripts/test checks that these are
 // the weights that the rows give.
-//   rows:     bench/edge_rows.gz, sha256 6a86d66c15be6143b23ff317513cd5016830d6445c75829ebaeab248914d7ad4
+//   rows:     bench/edge_rows.gz
+//   sha256:   6a86d66c15be6143b23ff317513cd5016830d6445c75829ebaeab248914d7ad4
 //   written:  at 96d36e5c17cc4694a3dbc7ff3a7218f7035a3499
 //   settings: iterations=5000 l2=1.0 leave_out= rate=2.0 syn_weight=4.0
 #include "advisor/model/edge_model.hpp"
