@@ -51,7 +51,7 @@ void term_names(const EdgeBins& b, std::string& out) {
 bool write_fields() {
     EdgeBins every;
     every.next_indented = true;
-    std::size_t weights = 0;
+    std::size_t bytes = 0;
     edge_terms(every, [&](const char* name, auto member, auto...) {
         using Member = std::remove_cvref_t<decltype(std::declval<const EdgeWeights&>().*member)>;
         std::printf("field %s", name);
@@ -60,10 +60,10 @@ bool write_fields() {
         }
         (std::make_index_sequence<std::rank_v<Member>>{});
         std::printf("\n");
-        weights += sizeof(Member) / sizeof(double);
+        bytes += sizeof(Member);
     });
     // A member that no term names would be left out of the fit.
-    return weights * sizeof(double) == sizeof(EdgeWeights);
+    return bytes == sizeof(EdgeWeights);
 }
 
 class RowWriter final : public BoundaryObserver {
