@@ -1,43 +1,96 @@
 #!/usr/bin/env python3
-"""Fits whichjoin's model of paragraph edges (advisor/edge_weights.cpp) on
-the books of both benchmarks, after bench/whichjoin-accuracy and
-bench/whichjoin-real have made and scored them (their rows.json hold every
-rule's measured share).
+"""Fits whichjoin's model of paragraph edges (advisor/model/edge_weights.cpp).
 
-Each boundary between two text lines of a book is labelled from the true
-paragraphs: inside one (no edge), at the start or end of one (an edge), or
-neither (a heading, a table: left out). The signals are those of
-advisor/edge_model.hpp, read as the one pass reads them (the wrap width
-and the text's style so far). A logistic regression of "an edge here" on the
-signals, each book weighed alike, gives the weights. The script then plays
-whichjoin's choice with them and prints what it expects on both benchmarks.
+The features are not worked out here. whichjoin-edge-rows (bench/edge_rows.cpp)
+runs whichjoin's own pass over each book of both benchmarks and writes, for
+every boundary between two text lines, the weights that its signals take
+part in and the rules' decisions there. This script joins those rows with
+the books' true paragraphs, after bench/whichjoin-accuracy and
+bench/whichjoin-real have made and scored them: each boundary is inside a
+true paragraph (no edge), at the start or end of one (an edge), or neither
+(a heading, a table: left out), and a true paragraph begins on the next line
+or not. The labelled rows, counted per book, are committed as
+bench/edge_rows.gz.
 
-A second regression, on the same signals, gives the chance that a true
-paragraph (and not a heading, a list entry or a table row) begins on the
-next line; the expected share is then the expected true paragraphs kept
-whole over the expected true paragraphs, with no mapping fitted after.
+Two logistic regressions on the committed rows, each book weighed alike, give
+the weights: of "an edge here", and of "a true paragraph (not a heading, a
+list entry or a table row) begins on the next line". The weights file is
+written from them with its provenance: the commit the rows were written at,
+their hash, and the fit's settings.
 
-    whichjoin_fit.py [-v] [-w] [-cv]   -v: every book; -w: write the weights;
-                                       -cv: judge each book by the models
-                                       fitted on the other documents' books
-                                       (five folds by source document), and
-                                       what the sureness means there
+    whichjoin_fit.py rows EDGE_ROWS      label the benchmarks' books, write bench/edge_rows.gz
+    whichjoin_fit.py fit [SETTINGS] [-w] fit the committed rows; -w: write the weights
+    whichjoin_fit.py check               fail when the weights are not what the rows give
+    whichjoin_fit.py play EDGE_ROWS [-v] [-cv]
+                                         whichjoin's choice played with the weights
+                                         of the committed rows on the books; -v: every
+                                         book; -cv: each book judged by the models fitted
+                                         on the other documents' books (five folds by
+                                         source document), and what the sureness means
+    SETTINGS: --syn-weight W (4)  --iterations N (5000)  --l2 X (1)  --rate X (2)
+              --leave-out FIELD,...  (members of EdgeWeights kept at 0)
 """
 import bisect
+import gzip
+import hashlib
 import json
 import math
+import multiprocessing
 import os
 import re
+import subprocess
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "bench"))
-import whichjoin_real as real  # noqa: E402
 
 B = os.path.join(ROOT, "build", "bench")
-SENT = set(".!?")
-BULLETS = set("*+\u2022\u00b7o")
+ROWS = os.path.join(ROOT, "bench", "edge_rows.gz")
+WEIGHTS = os.path.join(ROOT, "advisor", "model", "edge_weights.cpp")
+MODELS = (("kEdgeWeights", "edge"), ("kStartWeights", "start"))
 
+# The fit's settings, each written into the weights file's provenance.
+# The synthetic books weigh more in the fit: they are fewer, and prose.
+# Judged held out, 4 did better on the real books than 8 (gap 1.5 against
+# 1.9 points) and the same on the synthetic ones.
+SETTINGS = {"syn_weight": 4.0, "iterations": 5000, "l2": 1.0, "rate": 2.0, "leave_out": ""}
+
+
+# -- the rows of whichjoin-edge-rows ----------------------------------------
+
+def read_edge_rows(lines):
+    """The header (fields, model constants) and per book its boundaries:
+    (line, gap ended, indent ended, threshold, terms) and its wrap width."""
+    head = {"fields": [], "model": {}}
+    books = {}
+    book = None
+    for line in lines:
+        p = line.split()
+        if not p:
+            continue
+        if p[0] == "edge-rows":
+            if p[1] != "1":
+                sys.exit("whichjoin_fit.py: rows of format %s, not 1" % p[1])
+        elif p[0] == "field":
+            head["fields"].append((p[1], [int(x) for x in p[2:]]))
+        elif p[0] == "model":
+            head["model"][p[1]] = float(p[2])
+        elif p[0] == "book":
+            book = {"bds": [], "wrap": 0}
+            books[line.split(" ", 1)[1].rstrip("\n")] = book
+        elif p[0] == "width":
+            book["wrap"] = int(p[1])
+        else:
+            book["bds"].append((int(p[0]), p[1] == "1", p[2] == "1", int(p[3]), tuple(p[4:])))
+    return head, books
+
+
+def run_edge_rows(program, paths):
+    out = subprocess.run([program] + paths, check=True, stdout=subprocess.PIPE).stdout
+    return read_edge_rows(out.decode("utf-8", "surrogateescape").splitlines())
+
+
+# -- the truth --------------------------------------------------------------
 
 def lines_of(data):
     text = data.decode("cp866")
@@ -48,185 +101,28 @@ def lines_of(data):
     return ls
 
 
-def end_kind(t):
-    c = t[-1]
-    if c == "-":
-        return "khyph" if len(t) >= 2 and t[-2] == " " else "hyph"
-    if c in SENT:
-        return "sent"
-    s = t.rstrip("\"')]»")
-    if s and s != t and s[-1] in SENT:
-        return "closed"
-    if c == ":":
-        return "colon"
-    if c.isalnum() or c == ",":
-        return "word"
-    return "punct"
-
-
-def start_kind(t):
-    c = t[0]
-    if c.isupper():
-        return "cap"
-    if c.islower():
-        return "small"
-    if c.isdigit():
-        return "digit"
-    if c in "-\"'«":
-        return "dash" if not (c == "-" and len(t) > 1 and t[1] == " ") else "bullet"
-    if c in BULLETS and len(t) > 1 and t[1] == " ":
-        return "bullet"
-    return "other"
-
-
-def room_bin(room):
-    if room < 0: return 0
-    if room <= 2: return 1
-    if room <= 6: return 2
-    if room <= 12: return 3
-    if room <= 24: return 4
-    return 5
-
-
-# ModelParameters::width_overflow
-OVERFLOW = float(os.environ.get("OVERFLOW", "0.20"))
-
-
-class Width:
-    """Online wrap-width estimate: the width at most OVERFLOW of the text lines exceed, so far."""
-    def __init__(self):
-        self.h = [0] * 513
-        self.n = 0
-        self.w = 0
-    def add(self, n):
-        self.h[min(n, 512)] += 1
-        self.n += 1
-        if self.n <= 64 or self.n % 64 == 0:
-            allowed = self.n * OVERFLOW
-            above = 0
-            for w in range(512, -1, -1):
-                if above + self.h[w] > allowed:
-                    self.w = w
-                    break
-                above += self.h[w]
-
-
-def boundaries(ls, online=True):
-    """Per boundary between consecutive text lines: dict of raw facts."""
-    out = []
-    prev = None
-    gap = "none"
-    width = Width()
-    texts = []
-    indents = [0] * 65  # the text lines' indentations so far; `usual` is the commonest
-    usual = 0
-    for line in ls:
-        if line == "":
-            gap = "empty"
-            continue
-        t = line.lstrip(" ")
-        if t == "":
-            if gap != "empty": gap = "blank"
-            continue
-        ind = len(line) - len(t)
-        width.add(len(line))
-        indents[min(ind, 64)] += 1
-        if indents[min(ind, 64)] > indents[usual]:
-            usual = min(ind, 64)
-        word = len(t.split(" ", 1)[0])
-        cur = {"n": len(t), "ind": ind, "end": end_kind(t), "start": start_kind(t), "word": word,
-               "line": line}
-        if prev is not None:
-            out.append({"a": prev, "b": cur, "gap": gap, "W": width.w, "usual": usual})
-        texts.append(cur)
-        prev = cur
-        gap = "none"
-    if not online:
-        W = width.w
-        for o in out:
-            o["W"] = W
-    return texts, out
-
-
-def context(bds):
-    if ONLINE:
-        g = i = 0
-        for k, b in enumerate(bds):
-            g += b["gap"] != "none"
-            i += b["gap"] == "none" and b["b"]["ind"] > b["a"]["ind"]
-            n = k + 1
-            ge, gi = g / n, i / n
-            gc = "g0" if ge < RARE else "g1" if ge < SOME else "g2"
-            ic = "i0" if gi < RARE else "i1" if gi < SOME else "i2"
-            b["ctx"] = (gc, ic)
-        return
-    n = max(1, len(bds))
-    ge = sum(1 for b in bds if b["gap"] != "none") / n
-    gi = sum(1 for b in bds if b["gap"] == "none" and b["b"]["ind"] > b["a"]["ind"]) / n
-    gc = "g0" if ge < RARE else "g1" if ge < SOME else "g2"
-    ic = "i0" if gi < RARE else "i1" if gi < SOME else "i2"
-    for b in bds:
-        b["ctx"] = (gc, ic)
-
-
-def features(bd):
-    a, b = bd["a"], bd["b"]
-    gc, ic = bd["ctx"]
-    sep = bd["gap"] if bd["gap"] != "none" else ("more" if b["ind"] > a["ind"] else "none")
-    f = ["ctxgap=%s&%s" % (gc, bd["gap"]), "ctxind=%s&%s" % (ic, "more" if b["ind"] > a["ind"] else "no"),
-         "style=%s%s&%s&%s" % (gc, ic, sep, a["end"] if a["end"] in ("sent", "word") else "x")]
-    f.append("gap=" + bd["gap"])
-    f.append("end=" + a["end"])
-    f.append("start=" + b["start"])
-    room = bd["W"] - (a["ind"] + a["n"] + 1 + b["word"])
-    rb = room_bin(room)
-    f.append("room=%d" % rb)
-    if b["ind"] > a["ind"]: f.append("ind=more")
-    elif b["ind"] < a["ind"]: f.append("ind=less")
-    else: f.append("ind=same")
-    f.append("endroom=%s%d" % (a["end"], min(rb, 2)))
-    if b["ind"] > 0 and bd["gap"] == "none": f.append("bind")
-    if BLOCK:
-        f.append("block=%d%d" % (a["ind"] > bd["usual"], b["ind"] > bd["usual"]))
-    if CODE:
-        f.append("code=%d%d" % (code_like(a["line"]), code_like(b["line"])))
-    if EXTRA:
-        short_next = (b["ind"] + b["n"]) * 10 < bd["W"] * 6
-        short_first = (a["ind"] + a["n"]) * 10 < bd["W"] * 6
-        f.append("shape=%d%d&%s" % (short_first, short_next, bd["gap"] != "none"))
-    return f
-
-
-def decisions(bd, width_max):
-    """Break or not for gap, indent, and length limits 0..width_max."""
-    a = bd["a"]
-    gap = bd["gap"]
-    g = gap == "empty"
-    ind = gap != "none" or bd["b"]["ind"] > 0
-    hy = a["end"] in ("hyph", "khyph")
-    sent = a["end"] == "sent"
-    lens = []
-    for L in range(width_max + 1):
-        br = sent or (a["n"] < L and not hy) or (L > 0 and gap != "none")
-        lens.append(br)
-    return g, ind, lens
+def text_lines(ls):
+    """The text lines (any but blanks) with their numbers, from 1."""
+    return [(k + 1, line) for k, line in enumerate(ls) if line.strip(" ")]
 
 
 def line_ends_and_starts(texts, spans):
     """Where each text line ends in the flat text, and where each truth span starts."""
+    import whichjoin_real as real
     pos = 0
     ends = []
-    for t in texts:
-        pos += len(real.normal(t["line"]))
+    for _, line in texts:
+        pos += len(real.normal(line))
         ends.append(pos)
     return ends, [a for a, b in spans]
 
 
-def label(texts, bds, flat, spans):
+def edge_labels(texts, flat, spans):
     """E, C or None per boundary, from the truth spans in the flat text."""
+    import whichjoin_real as real
     ends, starts = line_ends_and_starts(texts, spans)
     labels = []
-    for k in range(len(bds)):
+    for k in range(len(texts) - 1):
         p = ends[k]
         i = bisect.bisect_right(starts, p) - 1
         lab = None
@@ -245,13 +141,14 @@ def label(texts, bds, flat, spans):
     return labels
 
 
-def start_labels(texts, bds, flat, spans):
+def start_labels(texts, flat, spans):
     """1 where a true paragraph starts on the next line, 0 where the next line
     stands in no true paragraph (a heading, a list entry, a table), None
     inside a paragraph."""
+    import whichjoin_real as real
     ends, starts = line_ends_and_starts(texts, spans)
     out = []
-    for k in range(len(bds)):
+    for k in range(len(texts) - 1):
         p = ends[k]
         i = bisect.bisect_right(starts, p) - 1
         if i >= 0 and spans[i][0] < p < spans[i][1]:
@@ -264,49 +161,142 @@ def start_labels(texts, bds, flat, spans):
     return out
 
 
-def load(kind):
-    rows = json.load(open(os.path.join(B, "real-books" if kind == "real" else "books", "rows.json")))
+KINDS = (("real", "real-books"), ("syn", "books"))
+
+
+def benchmark_books(program):
+    """Every scored book of both benchmarks with its boundaries as the pass
+    read them, and their labels."""
+    import whichjoin_real as real
+    head = None
     books = []
-    for r in rows:
-        d = os.path.join(B, "real-books" if kind == "real" else "books")
-        data = open(os.path.join(d, r["book"] + ".TXT"), "rb").read()
-        meta = json.load(open(os.path.join(d, r["book"] + ".json"), encoding="utf-8"))
-        ls = lines_of(data)
-        texts, bds = boundaries(ls, online=ONLINE)
-        context(bds)
-        flat, spans = real.place(data.decode("cp866"), meta["paragraphs"])
-        labels = label(texts, bds, flat, spans)
-        counts = start_labels(texts, bds, flat, spans)
-        books.append({"row": r, "texts": texts, "bds": bds, "labels": labels, "counts": counts,
-                      "kind": kind,
-                      "width": meta["width"], "spans": len(spans)})
-    return books
+    for kind, folder in KINDS:
+        d = os.path.join(B, folder)
+        try:
+            scored = json.load(open(os.path.join(d, "rows.json")))
+        except OSError:
+            sys.exit("whichjoin_fit.py: no scored books in %s: run bench/whichjoin-accuracy "
+                     "and bench/whichjoin-real first" % d)
+        paths = [os.path.join(d, r["book"] + ".TXT") for r in scored]
+        head, rows = run_edge_rows(program, paths)
+        for r, path in zip(scored, paths):
+            data = open(path, "rb").read()
+            meta = json.load(open(os.path.join(d, r["book"] + ".json"), encoding="utf-8"))
+            texts = text_lines(lines_of(data))
+            pass_rows = rows[path]
+            if [b[0] for b in pass_rows["bds"]] != [n for n, _ in texts[1:]]:
+                sys.exit("whichjoin_fit.py: %s: the pass's text lines are not the book's" % path)
+            flat, spans = real.place(data.decode("cp866"), meta["paragraphs"])
+            books.append({"name": r["book"], "kind": kind, "scores": r["scores"],
+                          "bds": pass_rows["bds"], "wrap": pass_rows["wrap"],
+                          "edge": edge_labels(texts, flat, spans),
+                          "start": start_labels(texts, flat, spans), "spans": len(spans)})
+    return head, books
 
 
-def fit(books, iters=5000, l2=1.0, labels="labels", yes="E"):
-    """A logistic regression of labels == yes on the features, each book weighed alike."""
+# -- the committed rows -----------------------------------------------------
+
+def counted(books):
+    """Per book, each set of terms that comes up with its counts: edges,
+    no edges, true paragraphs next and none, in the order they come up."""
+    out = []
+    for bk in books:
+        counts = {}
+        for bd, e, s in zip(bk["bds"], bk["edge"], bk["start"]):
+            c = counts.setdefault(bd[4], [0, 0, 0, 0])
+            if e is not None:
+                c[0 if e == "E" else 1] += 1
+            if s is not None:
+                c[2 if s == 1 else 3] += 1
+        out.append((bk["kind"], bk["name"], counts))
+    return out
+
+
+def source_commit():
+    def git(*args):
+        return subprocess.run(["git", "-C", ROOT] + list(args), check=True,
+                              stdout=subprocess.PIPE, text=True).stdout.strip()
+    commit = git("rev-parse", "HEAD")
+    changed = git("status", "--porcelain", "--untracked-files=no", "--", "advisor", "bench/edge_rows.cpp")
+    return commit + (" with changes to the model" if changed else "")
+
+
+def write_rows(head, books, path):
+    sets = {}
+    lines = ["whichjoin-fit-rows 1", "commit " + source_commit()]
+    lines += ["field %s%s" % (n, "".join(" %d" % d for d in dims)) for n, dims in head["fields"]]
+    lines += ["model %s %.17g" % kv for kv in sorted(head["model"].items())]
+    body = []
+    for kind, name, counts in counted(books):
+        body.append("book %s %s" % (kind, name))
+        for terms, c in counts.items():
+            if terms not in sets:
+                sets[terms] = len(sets)
+                lines.append("set %d %s" % (sets[terms], " ".join(terms)))
+            body.append("%d %d %d %d %d" % ((sets[terms],) + tuple(c)))
+    text = "\n".join(lines + body) + "\n"
+    with open(path, "wb") as f:
+        with gzip.GzipFile(filename="", mode="wb", fileobj=f, mtime=0, compresslevel=9) as z:
+            z.write(text.encode("utf-8"))
+
+
+def read_rows(path=ROWS):
+    raw = gzip.open(path, "rb").read()
+    rows = {"hash": hashlib.sha256(raw).hexdigest(), "fields": [], "model": {}, "books": []}
+    sets = {}
+    for line in raw.decode("utf-8").splitlines():
+        p = line.split(" ")
+        if p[0] == "whichjoin-fit-rows":
+            if p[1] != "1":
+                sys.exit("whichjoin_fit.py: rows of format %s, not 1" % p[1])
+        elif p[0] == "commit":
+            rows["commit"] = line.split(" ", 1)[1]
+        elif p[0] == "field":
+            rows["fields"].append((p[1], [int(x) for x in p[2:]]))
+        elif p[0] == "model":
+            rows["model"][p[1]] = float(p[2])
+        elif p[0] == "set":
+            sets[p[1]] = tuple(p[2:])
+        elif p[0] == "book":
+            rows["books"].append({"kind": p[1], "name": p[2], "counts": []})
+        else:
+            rows["books"][-1]["counts"].append((sets[p[0]], [int(x) for x in p[1:]]))
+    return rows
+
+
+# -- the fit ----------------------------------------------------------------
+
+def fit(books, settings, model):
+    """A logistic regression on the terms, each book weighed alike: of an
+    edge (model "edge") or of a true paragraph next ("start")."""
+    yes, no = (0, 1) if model == "edge" else (2, 3)
+    left_out = set(f for f in settings["leave_out"].split(",") if f)
     agg = {}
     for bk in books:
-        n = sum(1 for l in bk[labels] if l is not None)
-        if not n: continue
-        w = 200.0 / max(n, 50) * (SYN_WEIGHT if bk["kind"] == "syn" else 1.0)
-        for bd, lab in zip(bk["bds"], bk[labels]):
-            if lab is None: continue
-            key = tuple(sorted(features(bd)))
-            e, c = agg.get(key, (0.0, 0.0))
-            agg[key] = (e + (w if lab == yes else 0), c + (w if lab != yes else 0))
-    names = sorted({f for k in agg for f in k})
+        n = sum(c[yes] + c[no] for _, c in bk["counts"])
+        if not n:
+            continue
+        w = 200.0 / max(n, 50) * (settings["syn_weight"] if bk["kind"] == "syn" else 1.0)
+        for terms, c in bk["counts"]:
+            if not c[yes] and not c[no]:
+                continue
+            key = tuple(sorted(t for t in terms if t.split(".")[0] not in left_out))
+            e, f = agg.get(key, (0.0, 0.0))
+            agg[key] = (e + w * c[yes], f + w * c[no])
+    names = sorted({t for k in agg for t in k})
     idx = {n: i for i, n in enumerate(names)}
-    rows = [([idx[f] for f in k], e, c) for k, (e, c) in agg.items()]
+    rows = [([idx[t] for t in k], e, c) for k, (e, c) in agg.items()]
     wts = [0.0] * len(names)
     bias = 0.0
-    lr = 2.0
+    lr, l2 = settings["rate"], settings["l2"]
     tot = sum(e + c for _, e, c in rows)
-    for it in range(iters):
+    for _ in range(int(settings["iterations"])):
         g = [0.0] * len(names)
         gb = 0.0
         for fs, e, c in rows:
-            z = bias + sum(wts[i] for i in fs)
+            z = bias
+            for i in fs:
+                z += wts[i]
             p = 1 / (1 + math.exp(-max(-30, min(30, z))))
             d = p * (e + c) - e
             gb += d
@@ -318,36 +308,85 @@ def fit(books, iters=5000, l2=1.0, labels="labels", yes="E"):
     return bias, dict(zip(names, wts))
 
 
-CODE = os.environ.get("CODE", "1") == "1"
-# A line that begins or ends like a line of program code (code_like in advisor/edge_model.cpp).
-CODE_STARTS = set("#{}/*(;<$|[")
-CODE_ENDS = set(";{}(\\")
+def fit_both(books, settings):
+    """Both models, each in a process of its own."""
+    with multiprocessing.Pool(len(MODELS)) as pool:
+        return tuple(pool.starmap(fit, [(books, settings, model) for _, model in MODELS]))
 
 
-def code_like(line):
-    t = line.lstrip(" ")
-    return t[0] in CODE_STARTS or t[-1] in CODE_ENDS
+# -- the weights file -------------------------------------------------------
+
+def settings_text(settings):
+    return " ".join("%s=%s" % (k, settings[k]) for k in sorted(settings))
 
 
-TEMPERATURE = float(os.environ.get("TEMPERATURE", "1"))
-EXTRA = os.environ.get("EXTRA", "1") == "1"
-BLOCK = os.environ.get("BLOCK", "1") == "1"
+def parse_settings(words):
+    s = dict(SETTINGS)
+    for w in words:
+        k, v = w.split("=", 1)
+        if k not in s:
+            sys.exit("whichjoin_fit.py: no setting %s" % k)
+        s[k] = type(SETTINGS[k])(v)
+    return s
 
 
-def q_of(model, bd):
+def initializer(values, dims, indent):
+    """A nested brace list of `values`, flat in C order, one innermost list a line."""
+    if not dims:
+        return "%.4f" % values[0]
+    if len(dims) == 1:
+        return "{" + ", ".join("%.4f" % v for v in values) + "}"
+    step = len(values) // dims[0]
+    inner = [initializer(values[k * step:(k + 1) * step], dims[1:], indent + " ")
+             for k in range(dims[0])]
+    return "{" + (",\n" + indent + " ").join(inner) + "}"
+
+
+def weights_text(rows, settings, models):
+    lines = [
+        "// Written by bench/whichjoin_fit.py (bench/whichjoin-refit): logistic regressions",
+        "// of \"a paragraph edge stands here\" and of \"a true paragraph begins on the next",
+        "// line\" on the terms of edge_terms (edge_model.hpp), over the boundaries of the",
+        "// real and the synthetic books of bench/ whose truth is known, as whichjoin's pass",
+        "// saw them (bench/edge_rows.gz). Do not edit: scripts/test checks that these are",
+        "// the weights that the rows give.",
+        "//   rows:     bench/edge_rows.gz",
+        "//   sha256:   " + rows["hash"],
+        "//   written:  at " + rows["commit"],
+        "//   settings: " + settings_text(settings),
+        '#include "advisor/model/edge_model.hpp"',
+        "",
+        "// clang-format off",
+        "namespace whichjoin {",
+    ]
+    (intercept, _), fields = rows["fields"][0], rows["fields"][1:]
+    for (cname, _), (bias, w) in zip(MODELS, models):
+        lines += ["", "const EdgeWeights %s = {" % cname, "    .%s = %.4f," % (intercept, bias)]
+        for name, dims in fields:
+            flat = [""]
+            for d in dims:
+                flat = [f + ".%d" % i for f in flat for i in range(d)]
+            values = [w.get(name + f, 0.0) for f in flat]
+            prefix = "    .%s = " % name
+            lines.append(prefix + initializer(values, dims, " " * len(prefix)) + ",")
+        lines.append("};")
+    lines += ["", "} // namespace whichjoin", "// clang-format on"]
+    return "\n".join(lines) + "\n"
+
+
+def committed_settings(path=WEIGHTS):
+    for line in open(path, encoding="utf-8"):
+        if line.startswith("//   settings:"):
+            return parse_settings(line.split(":", 1)[1].split())
+    sys.exit("whichjoin_fit.py: %s names no settings" % path)
+
+
+# -- whichjoin's choice, played with other weights --------------------------
+
+def chance(model, terms):
     bias, w = model
-    z = (bias + sum(w.get(f, 0.0) for f in features(bd))) / TEMPERATURE
+    z = bias + sum(w.get(t, 0.0) for t in terms)
     return 1 / (1 + math.exp(-max(-30, min(30, z))))
-
-
-# The style bins of ModelParameters (rare_share, some_share).
-RARE = 0.03
-SOME = float(os.environ.get("SOME", "0.12"))
-# The synthetic books weigh more in the fit: they are fewer, and prose.
-# Judged held out, 4 did better on the real books than 8 (gap 1.5 against
-# 1.9 points) and the same on the synthetic ones.
-SYN_WEIGHT = float(os.environ.get("SYN_WEIGHT", "4"))
-ONLINE = True
 
 
 def expected_whole(qs, cs, breaks):
@@ -365,17 +404,16 @@ def expected_whole(qs, cs, breaks):
     return total + acc
 
 
-def choose(bk, models, tie=0.015, place=0.6):  # ModelParameters::tie, limit_place
-    model, start = models
-    qs = [q_of(model, bd) for bd in bk["bds"]]
-    cs = [q_of(start, bd) for bd in bk["bds"]]
-    W = bk["width"] + 2
-    top = min(bk["bds"][-1]["W"], W) if bk["bds"] else W  # the pass's wrap width
-    dec = [decisions(bd, W) for bd in bk["bds"]]
-    cands = {}
-    cands["gapjoin"] = expected_whole(qs, cs, [d[0] for d in dec])
-    cands["indjoin-screen"] = expected_whole(qs, cs, [d[1] for d in dec])
-    limits = [expected_whole(qs, cs, [d[2][L] for d in dec]) for L in range(top + 1)]
+def choose(bk, models, model_constants):
+    """The advice as estimate() (advisor/model/advice.cpp) gives it, from
+    the pass's decisions and the chances of these models."""
+    tie, place = model_constants["tie"], model_constants["limit_place"]
+    qs = [chance(models[0], bd[4]) for bd in bk["bds"]]
+    cs = [chance(models[1], bd[4]) for bd in bk["bds"]]
+    top = max(0, min(bk["wrap"], 255))
+    cands = {"gapjoin": expected_whole(qs, cs, [bd[1] for bd in bk["bds"]]),
+             "indjoin-screen": expected_whole(qs, cs, [bd[2] for bd in bk["bds"]])}
+    limits = [expected_whole(qs, cs, [L > bd[3] for bd in bk["bds"]]) for L in range(top + 1)]
     for L, v in enumerate(limits):
         cands["lenjoin %d" % L] = v
     units = 1 + sum(q * c for q, c in zip(qs, cs))
@@ -389,17 +427,17 @@ def choose(bk, models, tie=0.015, place=0.6):  # ModelParameters::tie, limit_pla
     return "lenjoin %d" % L, cands, units
 
 
-def evaluate(books, model, show=False):
+def evaluate(books, models, model_constants, show=False):
     res = []
     for bk in books:
-        pick, cands, units = choose(bk, model)
-        sc = bk["row"]["scores"]
+        pick, cands, units = choose(bk, models, model_constants)
+        sc = bk["scores"]
         measured = sc.get(pick, None)
         best = max(sc.values())
         exp = min(1.0, cands[pick] / units)
         res.append((bk, pick, measured, best, exp))
         if show:
-            print("%-44s %-16s %5.1f best %5.1f exp %5.1f par %d" % (bk["row"]["book"][:44], pick,
+            print("%-44s %-16s %5.1f best %5.1f exp %5.1f par %d" % (bk["name"][:44], pick,
                   measured * 100, best * 100, exp * 100, bk["spans"]))
     return res
 
@@ -415,28 +453,24 @@ def summarize(res, label):
           % (label, n, adv, best, best - adv, below, below2, honest, 100 * honest / n))
 
 
-def fit_both(books):
-    return fit(books), fit(books, labels="counts", yes=1)
-
-
 def source(book):
     """The document a book was rendered from: its renderings fall in one fold."""
     return re.sub(r"-(w3m|elinks|links|lynx|html2text|pandoc|man)\d+$", "", book)
 
 
-def cross_validate(realb, syn, folds=5):
+def cross_validate(books, counts, settings, model_constants, folds=5):
     """Each book judged by the models fitted on the books of the other
     documents (five folds by source document)."""
-    books = realb + syn
-    groups = sorted({bk["kind"] + source(bk["row"]["book"]) for bk in books})
+    group = lambda bk: bk["kind"] + source(bk["name"])  # noqa: E731
+    groups = sorted({group(bk) for bk in books})
     out = {}
     for f in range(folds):
         held = {g for k, g in enumerate(groups) if k % folds == f}
-        models = fit_both([bk for bk in books if bk["kind"] + source(bk["row"]["book"]) not in held])
-        test = [bk for bk in books if bk["kind"] + source(bk["row"]["book"]) in held]
-        for bk, r in zip(test, evaluate(test, models)):
+        models = fit_both([c for bk, c in zip(books, counts) if group(bk) not in held], settings)
+        test = [bk for bk in books if group(bk) in held]
+        for bk, r in zip(test, evaluate(test, models, model_constants)):
             out[id(bk)] = r
-    return [out[id(bk)] for bk in realb], [out[id(bk)] for bk in syn]
+    return [out[id(bk)] for bk in books]
 
 
 def sureness(res, label):
@@ -448,88 +482,73 @@ def sureness(res, label):
         print("  %-6s %-11s %3d books, within 5 points of the best on %3d" % (label, name, len(sel), good))
 
 
-def main():
-    realb = load("real")
-    syn = load("syn")
-    models = fit_both(realb + syn)
-    for k, v in sorted(models[0][1].items()):
-        print("%-20s %6.2f" % (k, v))
-    print("bias", models[0][0])
-    r1 = evaluate(realb, models, show="-v" in sys.argv)
-    r2 = evaluate(syn, models, show="-v" in sys.argv)
-    summarize(r1, "real")
-    summarize(r2, "syn")
-    if "-cv" in sys.argv:
-        c1, c2 = cross_validate(realb, syn)
-        summarize(c1, "real, held out")
-        summarize(c2, "syn, held out")
-        sureness(c1, "real")
-        sureness(c2, "syn")
-    if "-w" in sys.argv:
-        emit(models, os.path.join(ROOT, "advisor", "edge_weights.cpp"))
+# -- the commands -----------------------------------------------------------
+
+def options(args):
+    """The settings named on the command line, and the flags left."""
+    settings = dict(SETTINGS)
+    rest = []
+    it = iter(args)
+    for a in it:
+        if a.startswith("--") and a[2:].replace("-", "_") in settings:
+            settings[a[2:].replace("-", "_")] = type(SETTINGS[a[2:].replace("-", "_")])(next(it))
+        else:
+            rest.append(a)
+    return settings, rest
 
 
-ENDS = ["sent", "closed", "colon", "punct", "word", "hyph", "khyph"]
-STARTS = ["cap", "small", "digit", "dash", "bullet", "other"]
-GAPS = ["none", "empty", "blank"]
+def play(program, flags):
+    head, books = benchmark_books(program)
+    rows = read_rows()
+    settings = committed_settings()
+    by_name = {(b["kind"], b["name"]): b for b in rows["books"]}
+    counts = [by_name[(bk["kind"], bk["name"])] for bk in books]
+    models = fit_both(counts, settings)
+    for kind, _ in KINDS:
+        summarize(evaluate([bk for bk in books if bk["kind"] == kind], models, head["model"],
+                           show="-v" in flags), kind)
+    if "-cv" in flags:
+        res = cross_validate(books, counts, settings, head["model"])
+        for kind, _ in KINDS:
+            summarize([r for r in res if r[0]["kind"] == kind], kind + ", held out")
+        for kind, _ in KINDS:
+            sureness([r for r in res if r[0]["kind"] == kind], kind)
 
 
-def emit(models, path):
-    lines = []
-    lines.append("// Written by bench/whichjoin_fit.py: logistic regressions of \"a paragraph edge")
-    lines.append("// stands here\" and of \"a true paragraph begins on the next line\" on the")
-    lines.append("// signals of edge_model.hpp, over the boundaries of the real and the synthetic")
-    lines.append("// books of bench/ whose truth is known. Do not edit.")
-    lines.append('#include "advisor/edge_model.hpp"')
-    lines.append("")
-    lines.append("namespace whichjoin {")
-    for name, model in zip(("kEdgeWeights", "kStartWeights"), models):
-        lines.append("")
-        lines += weights(name, model)
-    lines.append("")
-    lines.append("} // namespace whichjoin")
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
-
-
-def weights(cname, model):
-    bias, w = model
-    g = lambda name: w.get(name, 0.0)  # noqa: E731
-    fmt = lambda xs: "{" + ", ".join("%.4f" % x for x in xs) + "}"  # noqa: E731
-    lines = []
-    lines.append("const EdgeWeights %s = {" % cname)
-    lines.append("    %.4f," % bias)
-    lines.append("    %s," % fmt([g("gap=" + x) for x in GAPS]))
-    lines.append("    %s," % fmt([g("end=" + x) for x in ENDS]))
-    lines.append("    %s," % fmt([g("start=" + x) for x in STARTS]))
-    lines.append("    %s," % fmt([g("room=%d" % i) for i in range(6)]))
-    lines.append("    %s," % fmt([g("ind=" + x) for x in ("more", "less", "same")]))
-    lines.append("    {%s}," % ", ".join(fmt([g("endroom=%s%d" % (e, i)) for i in range(3)]) for e in ENDS))
-    lines.append("    %.4f," % g("bind"))
-    lines.append("    {%s}," % ", ".join(fmt([g("ctxgap=g%d&%s" % (s, x)) for x in GAPS]) for s in range(3)))
-    lines.append("    {%s}," % ", ".join(fmt([g("ctxind=i%d&%s" % (s, x)) for x in ("no", "more")]) for s in range(3)))
-    style = []
-    for gs in range(3):
-        inner = []
-        for i_s in range(3):
-            seps = []
-            for sep in ("none", "empty", "blank", "more"):
-                seps.append(fmt([g("style=g%di%d&%s&%s" % (gs, i_s, sep, e)) for e in ("sent", "word", "x")]))
-            inner.append("{" + ", ".join(seps) + "}")
-        style.append("{" + ", ".join(inner) + "}")
-    lines.append("    {%s}," % ", ".join(style))
-    shape = []
-    for first in (0, 1):
-        shape.append("{" + ", ".join(fmt([g("shape=%d%d&%s" % (first, nxt, gap)) for gap in ("False", "True")])
-                                       for nxt in (0, 1)) + "}")
-    lines.append("    {%s}," % ", ".join(shape))
-    lines.append("    {%s}," % ", ".join(fmt([g("block=%d%d" % (first, nxt)) for nxt in (0, 1)])
-                                       for first in (0, 1)))
-    lines.append("    {%s}," % ", ".join(fmt([g("code=%d%d" % (first, nxt)) for nxt in (0, 1)])
-                                       for first in (0, 1)))
-    lines.append("};")
-    return lines
+def main(argv):
+    if len(argv) < 1:
+        sys.exit(__doc__)
+    command, args = argv[0], argv[1:]
+    if command == "rows" and len(args) == 1:
+        head, books = benchmark_books(args[0])
+        write_rows(head, books, ROWS)
+        print("%s: %d books, %d bytes" % (os.path.relpath(ROWS, ROOT), len(books), os.path.getsize(ROWS)))
+    elif command == "fit":
+        settings, flags = options(args)
+        rows = read_rows()
+        text = weights_text(rows, settings, fit_both(rows["books"], settings))
+        if "-w" in flags:
+            with open(WEIGHTS, "w", encoding="utf-8") as f:
+                f.write(text)
+        else:
+            sys.stdout.write(text)
+    elif command == "check" and not args:
+        rows = read_rows()
+        settings = committed_settings()
+        text = weights_text(rows, settings, fit_both(rows["books"], settings))
+        if open(WEIGHTS, encoding="utf-8").read() != text:
+            import difflib
+            sys.stdout.writelines(difflib.unified_diff(
+                open(WEIGHTS, encoding="utf-8").readlines(), text.splitlines(True),
+                "advisor/model/edge_weights.cpp", "what bench/edge_rows.gz gives"))
+            sys.exit("whichjoin_fit.py: advisor/model/edge_weights.cpp is not what the committed "
+                     "rows give: refit with bench/whichjoin-refit")
+        print("advisor/model/edge_weights.cpp: the weights that bench/edge_rows.gz gives")
+    elif command == "play" and args:
+        play(args[0], args[1:])
+    else:
+        sys.exit(__doc__)
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:])

@@ -16,7 +16,7 @@ constexpr int kLimitApart = 5;
 constexpr int kSmallestRunnerUpLimit = 5;
 // The expected shares that make a choice "sure" and "fairly sure": judged
 // on the books of bench/ by models fitted on the other documents' books
-// (bench/whichjoin_fit.py -cv), the margin between the rules told little
+// (bench/whichjoin_fit.py play -cv), the margin between the rules told little
 // of how far a choice fell below the best rule, the expected share much
 // (see the README). Below 30 boundaries a text is too short to tell.
 constexpr double kSure = 0.9, kFairlySure = 0.8;

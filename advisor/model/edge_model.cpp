@@ -28,54 +28,73 @@ bool code_like(std::string_view t) {
            kEnds.find(t.back()) != std::string_view::npos;
 }
 
-std::uint32_t edge_key(const EdgeSignals& s) {
-    const bool deeper = s.next_indent > s.first_indent;
-    const unsigned step = deeper ? 0 : s.next_indent < s.first_indent ? 1 : 2;
-    std::uint32_t k = static_cast<std::uint32_t>(s.gap);
-    k = k << 3 | static_cast<std::uint32_t>(s.end);
-    k = k << 3 | static_cast<std::uint32_t>(s.start);
-    k = k << 3 | static_cast<std::uint32_t>(room_bin(s.room));
-    k = k << 2 | step;
-    k = k << 1 | (s.next_indent > 0 ? 1u : 0u);
-    k = k << 2 | static_cast<std::uint32_t>(s.gap_style);
-    k = k << 2 | static_cast<std::uint32_t>(s.indent_style);
-    k = k << 1 | (s.first_short ? 1u : 0u);
-    k = k << 1 | (s.next_short ? 1u : 0u);
-    k = k << 1 | (s.first_indent > s.usual_indent ? 1u : 0u);
-    k = k << 1 | (s.next_indent > s.usual_indent ? 1u : 0u);
-    k = k << 1 | (s.first_code ? 1u : 0u);
-    k = k << 1 | (s.next_code ? 1u : 0u);
+EdgeBins bins(const EdgeSignals& s) {
+    EdgeBins b;
+    b.gap = static_cast<std::uint8_t>(s.gap);
+    b.end = static_cast<std::uint8_t>(s.end);
+    b.start = static_cast<std::uint8_t>(s.start);
+    b.room = static_cast<std::uint8_t>(room_bin(s.room));
+    b.step = s.next_indent > s.first_indent ? 0 : s.next_indent < s.first_indent ? 1 : 2;
+    b.next_indented = s.next_indent > 0;
+    b.gap_style = static_cast<std::uint8_t>(s.gap_style);
+    b.indent_style = static_cast<std::uint8_t>(s.indent_style);
+    b.first_short = s.first_short;
+    b.next_short = s.next_short;
+    b.first_deeper = s.first_indent > s.usual_indent;
+    b.next_deeper = s.next_indent > s.usual_indent;
+    b.first_code = s.first_code;
+    b.next_code = s.next_code;
+    return b;
+}
+
+std::uint32_t edge_key(const EdgeBins& b) {
+    std::uint32_t k = b.gap;
+    k = k << 3 | b.end;
+    k = k << 3 | b.start;
+    k = k << 3 | b.room;
+    k = k << 2 | b.step;
+    k = k << 1 | (b.next_indented ? 1u : 0u);
+    k = k << 2 | b.gap_style;
+    k = k << 2 | b.indent_style;
+    k = k << 1 | (b.first_short ? 1u : 0u);
+    k = k << 1 | (b.next_short ? 1u : 0u);
+    k = k << 1 | (b.first_deeper ? 1u : 0u);
+    k = k << 1 | (b.next_deeper ? 1u : 0u);
+    k = k << 1 | (b.first_code ? 1u : 0u);
+    k = k << 1 | (b.next_code ? 1u : 0u);
     return k;
 }
 
-EdgeChances::Pair EdgeChances::at(const EdgeSignals& s) {
-    const std::uint32_t key = edge_key(s);
+EdgeChances::Pair EdgeChances::at(const EdgeBins& b) {
+    const std::uint32_t key = edge_key(b);
     Slot& slot = slots_[(key * 2654435761u) >> 20];
     if (slot.key != key) {
         slot.key = key;
-        slot.chances = {edge_chance(s), edge_chance(s, kStartWeights)};
+        slot.chances = {edge_chance(b), edge_chance(b, kStartWeights)};
     }
     return slot.chances;
 }
 
-double edge_chance(const EdgeSignals& s, const EdgeWeights& w) {
-    const auto gap = static_cast<std::size_t>(s.gap);
-    const auto end = static_cast<std::size_t>(s.end);
-    const auto room = static_cast<std::size_t>(room_bin(s.room));
-    const bool deeper = s.next_indent > s.first_indent;
-    const std::size_t step = deeper ? 0 : s.next_indent < s.first_indent ? 1 : 2;
-    const auto gs = static_cast<std::size_t>(s.gap_style);
-    const auto is = static_cast<std::size_t>(s.indent_style);
-    const std::size_t separator = s.gap != Gap::None ? gap : deeper ? 3 : 0;
-    const std::size_t ending = s.end == End::Sentence ? 0 : s.end == End::Word ? 1 : 2;
-    double z = w.bias + w.gap[gap] + w.end[end] + w.start[static_cast<std::size_t>(s.start)] +
-               w.room[room] + w.indent_step[step] +
-               w.end_room[end][std::min<std::size_t>(room, 2)] + w.gap_style[gs][gap] +
-               w.indent_style[is][deeper ? 1 : 0] + w.style[gs][is][separator][ending];
-    if (s.next_indent > 0 && s.gap == Gap::None) z += w.next_indented;
-    z += w.shape[s.first_short ? 1 : 0][s.next_short ? 1 : 0][s.gap != Gap::None ? 1 : 0];
-    z += w.block[s.first_indent > s.usual_indent ? 1 : 0][s.next_indent > s.usual_indent ? 1 : 0];
-    z += w.code[s.first_code ? 1 : 0][s.next_code ? 1 : 0];
+namespace {
+
+double weight_at(double w) {
+    return w;
+}
+
+template <class T, std::size_t N, class... Index>
+double weight_at(const T (&w)[N], std::size_t i, Index... rest) {
+    return weight_at(w[i], static_cast<std::size_t>(rest)...);
+}
+
+} // namespace
+
+double edge_chance(const EdgeBins& b, const EdgeWeights& w) {
+    // Added up from 0 in the terms' order, the logit is the same to the
+    // last bit wherever it is worked out.
+    double z = 0;
+    edge_terms(b, [&](const char*, auto member, auto... index) {
+        z += weight_at(w.*member, static_cast<std::size_t>(index)...);
+    });
     z = std::clamp(z, -30.0, 30.0);
     return 1.0 / (1.0 + std::exp(-z));
 }

@@ -7,12 +7,13 @@
 // text's usual indentation, and the style of the text
 // read so far (whether it separates its paragraphs by empty lines or by
 // indentation). The chance is a logistic function of these signals whose
-// weights (edge_weights.cpp) are fitted by bench/whichjoin_fit.py on the real
-// and the synthetic books of bench/. A second set of weights over the same
-// signals gives the chance that a true paragraph, and not a heading, a list
-// entry or a table row, begins on the next line: the paragraphs the
-// measured share counts.
+// weights (edge_weights.cpp) bench/whichjoin-refit fits on the real and the
+// synthetic books of bench/, from what the pass sees there (bench/README.md).
+// A second set of weights over the same signals gives the chance that a
+// true paragraph, and not a heading, a list entry or a table row, begins on
+// the next line: the paragraphs the measured share counts.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -69,7 +70,8 @@ struct EdgeSignals {
     bool next_code = false;
 };
 
-// The fitted weights of the logistic model, in logits.
+// The fitted weights of the logistic model, in logits, in the order
+// edge_terms adds them up.
 struct EdgeWeights {
     double bias;
     double gap[kGapKinds];
@@ -78,12 +80,12 @@ struct EdgeWeights {
     double room[kRoomBins];
     double indent_step[3]; // the next line deeper, shallower, the same
     double end_room[kEndKinds][3];
-    double next_indented; // no gap, and the next line indented at all
     double gap_style[kShareKinds][kGapKinds];
     double indent_style[kShareKinds][2]; // not deeper, deeper
     // The style, what separates the lines (none, empty, blank, deeper) and
     // how the first ends (a sentence mark, a word, other).
     double style[kShareKinds][kShareKinds][4][3];
+    double next_indented; // no gap, and the next line indented at all
     // Whether the first and the next line are short, and whether a gap stands between.
     double shape[2][2][2];
     // Whether the first and the next line are deeper than the usual indentation.
@@ -158,19 +160,65 @@ inline constexpr ModelParameters kModel{};
 int room_bin(int room);
 Share share_kind(std::uint64_t part, std::uint64_t whole, const ModelParameters& m = kModel);
 
+// The signals as the model sees them, each in its bin: two boundaries with
+// the same bins have the same chances.
+struct EdgeBins {
+    std::uint8_t gap = 0;   // Gap
+    std::uint8_t end = 0;   // End
+    std::uint8_t start = 0; // Start
+    std::uint8_t room = 0;  // room_bin
+    std::uint8_t step = 0;  // the next line deeper (0), shallower (1), as deep (2)
+    bool next_indented = false;
+    std::uint8_t gap_style = 0, indent_style = 0; // Share
+    bool first_short = false, next_short = false;
+    bool first_deeper = false, next_deeper = false; // than the usual indentation
+    bool first_code = false, next_code = false;
+};
+
+EdgeBins bins(const EdgeSignals& s);
+
+// The bins packed into 24 bits: two boundaries with the same key have the same chances.
+std::uint32_t edge_key(const EdgeBins& b);
+
+// Every weight that a boundary in these bins adds to the logit, in the
+// order of EdgeWeights: visit(name, member, index...) with the member's
+// pointer and one index for each of its dimensions. The chance, the fit's
+// rows (bench/edge_rows.cpp) and so the fitted weights all follow it.
+template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
+    const bool deeper = b.step == 0;
+    const std::size_t separator = b.gap != 0 ? b.gap : deeper ? 3 : 0;
+    const std::size_t ending = b.end == static_cast<std::uint8_t>(End::Sentence) ? 0
+                               : b.end == static_cast<std::uint8_t>(End::Word)   ? 1
+                                                                                 : 2;
+    const bool any_gap = b.gap != 0;
+    visit("bias", &EdgeWeights::bias);
+    visit("gap", &EdgeWeights::gap, b.gap);
+    visit("end", &EdgeWeights::end, b.end);
+    visit("start", &EdgeWeights::start, b.start);
+    visit("room", &EdgeWeights::room, b.room);
+    visit("indent_step", &EdgeWeights::indent_step, b.step);
+    visit("end_room", &EdgeWeights::end_room, b.end, std::min<std::uint8_t>(b.room, 2));
+    visit("gap_style", &EdgeWeights::gap_style, b.gap_style, b.gap);
+    visit("indent_style", &EdgeWeights::indent_style, b.indent_style, deeper);
+    visit("style", &EdgeWeights::style, b.gap_style, b.indent_style, separator, ending);
+    if (b.next_indented && !any_gap) visit("next_indented", &EdgeWeights::next_indented);
+    visit("shape", &EdgeWeights::shape, b.first_short, b.next_short, any_gap);
+    visit("block", &EdgeWeights::block, b.first_deeper, b.next_deeper);
+    visit("code", &EdgeWeights::code, b.first_code, b.next_code);
+}
+
 // The chance that a paragraph edge stands at a boundary with these signals
 // (with kStartWeights: that a true paragraph begins after it).
-double edge_chance(const EdgeSignals& s, const EdgeWeights& w = kEdgeWeights);
+double edge_chance(const EdgeBins& b, const EdgeWeights& w = kEdgeWeights);
+inline double edge_chance(const EdgeSignals& s, const EdgeWeights& w = kEdgeWeights) {
+    return edge_chance(bins(s), w);
+}
 
 // Whether a trimmed text line begins or ends like a line of program code
 // (#include, a brace, a comment, a bracket, a shell prompt; a semicolon, a
 // brace, an open bracket or a backslash at the end): code blocks are no
 // paragraphs, and a rule that keeps each line of one apart gains nothing.
 bool code_like(std::string_view trimmed);
-
-// The signals as the model sees them, each in its bin, packed into 24 bits:
-// two boundaries with the same key have the same chances.
-std::uint32_t edge_key(const EdgeSignals& s);
 
 // Both chances of a boundary, each worked out once for each key that comes
 // up (a text shows a few hundred): the pass then costs no exp per boundary.
@@ -179,7 +227,7 @@ class EdgeChances {
     struct Pair {
         double edge = 0, start = 0;
     };
-    Pair at(const EdgeSignals& s);
+    Pair at(const EdgeBins& b);
 
   private:
     struct Slot {

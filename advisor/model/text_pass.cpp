@@ -179,8 +179,9 @@ void TextPass::line(const ScannedLine& sl) {
     const bool indent_ended = ended_[kIndentRun] || sinks_[kIndentRun].end_before;
     const int threshold = length_threshold(ended_[kZeroRun], top_shortest_);
     if (have_text_) {
-        const EdgeSignals s = signals(next, gap_);
-        const auto [edge, start] = chances_.at(s);
+        const EdgeBins b = bins(signals(next, gap_));
+        if (observer_) observer_->boundary(sl.number, b, gap_ended, indent_ended, threshold);
+        const auto [edge, start] = chances_.at(b);
         paragraphs_ += edge * start;
         gap_rule_.boundary(gap_ended, edge, start);
         indent_rule_.boundary(indent_ended, edge, start);

@@ -60,9 +60,24 @@ class WrapWidth {
 End end_kind(join::Line trimmed, const Letters& letters);
 Start start_kind(join::Line trimmed, const Letters& letters);
 
+// Sees every boundary between two text lines as the pass reads it: the
+// signals in their bins and the rules' decisions there. The fit's rows are
+// written from it (bench/edge_rows.cpp).
+class BoundaryObserver {
+  public:
+    // `next_line`: the number of the line after the boundary; `threshold`
+    // as length_threshold gives it.
+    virtual void boundary(std::uint64_t next_line, const EdgeBins& bins, bool gap_ended,
+                          bool indent_ended, int threshold) = 0;
+
+  protected:
+    ~BoundaryObserver() = default;
+};
+
 class TextPass {
   public:
     TextPass(Survey& survey, const Letters& letters, WordIndex* words);
+    void set_observer(BoundaryObserver* observer) { observer_ = observer; }
     void line(const ScannedLine& sl);
     // `utf8`: the text is UTF-8, whose characters the shape counts (else its bytes).
     PassResult finish(bool utf8 = false) const;
@@ -90,6 +105,7 @@ class TextPass {
     Survey& survey_;
     const Letters& letters_;
     WordIndex* words_;
+    BoundaryObserver* observer_ = nullptr;
     bool utf8_;
     // The rules' runs: Gap, Indent, Length at 0, Length at the top limit.
     std::array<join::JoinFlags, 4> flags_{};
