@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
@@ -16,11 +17,15 @@
 #include "advisor/report/examine.hpp"
 #include "advisor/report/report.hpp"
 #include "console/locale_charset.hpp"
+#include "core/tool_catalogue.hpp"
 #include "core/version.hpp"
 #include "io/descriptor_io.hpp"
 #include "io/memory_reserve.hpp"
 
 namespace {
+
+// The name that every message of the program starts with.
+constexpr std::string_view kName = join::catalogue::whichjoin.name;
 
 constexpr const char* kUsage =
     "Usage: whichjoin [--json] FILE...\n"
@@ -59,7 +64,7 @@ int terminal_width() {
 
 // Standard output failed: the message, and the run ends with 1.
 [[noreturn]] void output_failed(int error) {
-    std::string m = "whichjoin: cannot write the report to standard output: ";
+    std::string m = std::string(kName) + ": cannot write the report to standard output: ";
     m += std::strerror(error);
     m += '\n';
     (void)join::write_all(2, m.data(), m.size());
@@ -93,8 +98,8 @@ bool report_on(const std::string& name, bool json, const whichjoin::TextStyle& s
         failure.set_error(whichjoin::kOutOfMemory);
     }
     const std::string text = whichjoin::failure_text(failure.take_error());
-    message("whichjoin: " + whichjoin::shell_quote(name, whichjoin::Shown::Locale) + ": " + text +
-            "\n");
+    message(std::string(kName) + ": " + whichjoin::shell_quote(name, whichjoin::Shown::Locale) +
+            ": " + text + "\n");
     if (json) out(whichjoin::json_failure(name, text));
     join::reserve_failure_memory();
     return false;
@@ -104,7 +109,8 @@ bool report_on(const std::string& name, bool json, const whichjoin::TextStyle& s
 // locale): there is no file to end and perhaps no memory to throw with, so
 // a message, and the run ends with 1.
 void out_of_memory_at_start() {
-    constexpr char m[] = "whichjoin: out of memory\n";
+    constexpr char m[] = ": out of memory\n";
+    (void)join::write_all(2, kName.data(), kName.size());
     (void)join::write_all(2, m, sizeof m - 1);
     std::_Exit(1);
 }
@@ -126,20 +132,20 @@ int main(int argc, char** argv) {
             out(kUsage);
             return 0;
         } else if (options && a == "--version") {
-            out(std::string("whichjoin ") + join::kVersion + "\n");
+            out(std::string(kName) + " " + join::kVersion + "\n");
             return 0;
         } else if (options && a.size() > 1 && a[0] == '-') {
             const bool plain = whichjoin::printable(a, whichjoin::Shown::Locale);
-            message("whichjoin: unknown option " +
-                    (plain ? a : whichjoin::shell_quote(a, whichjoin::Shown::Locale)) +
-                    " (see whichjoin --help)\n");
+            message(std::string(kName) + ": unknown option " +
+                    (plain ? a : whichjoin::shell_quote(a, whichjoin::Shown::Locale)) + " (see " +
+                    std::string(kName) + " --help)\n");
             return 1;
         } else {
             files.push_back(a);
         }
     }
     if (files.empty()) {
-        message("whichjoin: no file named (see whichjoin --help)\n");
+        message(std::string(kName) + ": no file named (see " + std::string(kName) + " --help)\n");
         return 1;
     }
     whichjoin::TextStyle style;
