@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unistd.h>
 
+#include "core/tool_catalogue.hpp"
 #include "core/version.hpp"
 #include "io/descriptor_io.hpp"
 
@@ -36,6 +37,7 @@ void tell(const std::string& note) {
 
 std::string usage_text(const ToolInfo& tool) {
     const std::string name = tool.name;
+    const std::string without_terminal = std::string(catalogue::kWithoutTerminal) + " ";
     std::string t = "Usage: " + name + " [FILE]\n\n";
     t += "Joins the hard-wrapped lines of a CP866 text file into one line per paragraph";
     t += tool.text_screen() ? ",\non a full text screen with a running line count.\n" : ".\n";
@@ -43,9 +45,10 @@ std::string usage_text(const ToolInfo& tool) {
     t += "FILE    the source; the result goes to FILE with its last character\n"
          "        replaced by '~' (BOOK.TXT gives BOOK.TX~).\n\n";
     if (tool.text_screen())
-        t += "Lines end at CR or CR LF only: a lone LF is a byte of its line, so an LF\n"
-             "text is one long line. Give it CR LF ends first:\n"
-             "  LC_ALL=C sed 's/\\r*$/\\r/' book.txt > BOOK.TXT\n\n";
+        t +=
+            std::string("Lines end at CR or CR LF only: a lone LF is a byte of its line, so an LF\n"
+                        "text is one long line. Give it CR LF ends first:\n  ") +
+            catalogue::kCrLfCopy + " book.txt > BOOK.TXT\n\n";
     if (tool.asks_limit()) {
         t += "The tool first asks for the length limit (\"72\", or hex as \"$48\"";
         t += tool.text_screen() ? ").\n" : ", \"0x48\").\n";
@@ -54,10 +57,10 @@ std::string usage_text(const ToolInfo& tool) {
          "and writes the file '~'.\n";
     if (tool.text_screen() && tool.asks_limit())
         t += "Without a terminal the answers are read from standard input:\n"
-             "  echo 60 | setsid -w " +
-             name + " BOOK.TXT\n";
+             "  echo 60 | " +
+             without_terminal + name + " BOOK.TXT\n";
     else if (tool.text_screen())
-        t += "It runs without a terminal too:  setsid -w " + name + " BOOK.TXT\n";
+        t += "It runs without a terminal too:  " + without_terminal + name + " BOOK.TXT\n";
     else if (tool.asks_limit())
         t += "Answers can be piped in:  echo 60 | " + name + " BOOK.TXT\n";
     t += "\nExit status: 0 after a complete run, ";

@@ -1,7 +1,6 @@
 #include "line_console/line_console_run.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -10,13 +9,15 @@
 #include "answer/limit_answer.hpp"
 #include "console/cp866_texts.hpp"
 #include "io/descriptor_io.hpp"
+#include "process/program_name.hpp"
 
 namespace join {
 namespace {
 
-// The report, built in place.
+// The report, built in place: the fixed words, the program's name, the
+// address and the message (ConsoleMessage) fit with room to spare.
 struct ReportText {
-    char bytes[PATH_MAX + 160];
+    char bytes[256];
     std::size_t used = 0;
     void add(std::string_view text) {
         const std::size_t n = std::min(text.size(), sizeof bytes - used);
@@ -24,15 +25,6 @@ struct ReportText {
         used += n;
     }
 };
-
-// The program's own file name, without its directory.
-std::string_view module_name(char (&path)[PATH_MAX], const char* fallback) {
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
-    if (n <= 0) return fallback;
-    const std::string_view full(path, static_cast<std::size_t>(n));
-    const auto slash = full.find_last_of('/');
-    return slash == std::string_view::npos ? full : full.substr(slash + 1);
-}
 
 } // namespace
 
@@ -80,8 +72,7 @@ void LineConsoleRun::finish() {
     check(*this, CheckSite::Banner, out_.take_error());
 }
 
-void LineConsoleRun::fail_at_start(const ToolInfo& tool, CheckSite site, int error) {
-    char path[PATH_MAX];
+void LineConsoleRun::fail_at_start(const ToolInfo& /*tool*/, CheckSite site, int error) {
     char address[16];
     std::snprintf(address, sizeof address, "%08X", static_cast<unsigned>(code_address(site)));
     const ConsoleMessage message = line_console_message(error);
@@ -90,14 +81,14 @@ void LineConsoleRun::fail_at_start(const ToolInfo& tool, CheckSite site, int err
     report.add("Exception ");
     report.add(error == kOutOfMemory ? "EOutOfMemory" : "EInOutError");
     report.add(" in module ");
-    report.add(module_name(path, tool.name));
+    report.add(ProgramName::get()); // the program's own file name
     report.add(" at ");
     report.add(address);
     report.add(".\n");
     report.add(text);
     if (text.empty() || text.back() != '.') report.add(".");
     report.add("\r\n");
-    // ASCII but for the program's name, which is the host's own bytes: written as they are.
+    // ASCII throughout: written as it is.
     (void)write_all(1, report.bytes, report.used);
     // No file is closed on this path: the target keeps what reached its file.
     _exit(1);

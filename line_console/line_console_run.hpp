@@ -1,6 +1,6 @@
 #pragma once
 // The join run of the line-console tools, from the command line to the exit
-// status, with the rule that the tool description names.
+// status, with the rule that the tool's catalogue entry names.
 
 #include <cstdint>
 #include <string>
@@ -10,9 +10,8 @@
 #include "core/join_loop.hpp"
 #include "core/tool_info.hpp"
 #include "io/join_files.hpp"
-#include "io/run_tool.hpp"
 #include "line_console/check_site.hpp"
-#include "rules/rule_kind.hpp"
+#include "process/run_tool.hpp"
 
 namespace join {
 
@@ -46,9 +45,7 @@ class LineConsoleRun {
 
 // Runs the whole tool, to its exit.
 inline void run_line_console(int argc, char** argv, const ToolInfo& tool) {
-    run_tool<LineConsoleRun>(argc, argv, tool, [&tool](std::uint16_t limit, const auto& use) {
-        with_rule(tool.rule, limit, use);
-    });
+    run_tool<LineConsoleRun>(argc, argv, tool);
 }
 
 } // namespace join

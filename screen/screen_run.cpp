@@ -11,11 +11,12 @@
 #include "console/locale_charset.hpp"
 #include "io/descriptor_io.hpp"
 #include "io/memory_reserve.hpp"
+#include "process/program_name.hpp"
 #include "text_screen/screen_signals.hpp"
 
 namespace join {
 
-ScreenRun::ScreenRun(const ScreenTool& tool) : tool_(tool) {}
+ScreenRun::ScreenRun(const ToolInfo& tool) : tool_(tool) {}
 
 Key ScreenRun::next_key(ScreenSite site) {
     const Key key = screen_->read_key();
@@ -49,9 +50,9 @@ void ScreenRun::ask_limit() {
 
 bool ScreenRun::start(int argc, char** argv) {
     std::string source_name = argument_one(argc, argv);
-    if (answer_info_request(source_name, tool_.info)) return false;
+    if (answer_info_request(source_name, tool_)) return false;
     // Said once the screen is given back, below it: the screen would cover it.
-    ignored_note_ = ignored_names_note(tool_.info, ignored_names(argc, argv));
+    ignored_note_ = ignored_names_note(tool_, ignored_names(argc, argv));
 
     // The one look at the locale in the run: the screen shows and reads its
     // characters, and a typed source name goes to the file system in it.
@@ -60,7 +61,7 @@ bool ScreenRun::start(int argc, char** argv) {
     files_.set_read_observer(screen_.get());
     files_.target().set_observer(screen_.get());
     screen_->clear();
-    if (tool_.info.asks_limit()) ask_limit(); // on row 1
+    if (tool_.asks_limit()) ask_limit(); // on row 1
     screen_->move_to(1, screen_->name_row());
     if (source_name.empty()) {
         screen_->write(cp866::kNamePrompt);
@@ -136,14 +137,14 @@ void ScreenRun::fail(ScreenSite site, int error) {
 // A terminal that cannot place the cursor would show the screen's control
 // sequences as litter: the run stops before it sends one, with a plain line
 // on standard error and exit status 1 (no failure number is 1).
-void ScreenRun::refuse_terminal() {
+void ScreenRun::refuse_terminal() const {
     const char* term = std::getenv("TERM");
     std::string text =
-        std::string(program_invocation_short_name) + ": this terminal (" +
+        std::string(ProgramName::get()) + ": this terminal (" +
         (term && *term ? "TERM=" + std::string(term) : std::string("TERM not set")) +
         ") cannot place the cursor; a screen tool needs one that can.\n"
         "Run it in such a terminal, or with no terminal at all (setsid -w, see man " +
-        program_invocation_short_name + ").\n";
+        tool_.name + ").\n";
     (void)write_all(2, text.data(), text.size());
     _exit(1);
 }
@@ -155,7 +156,7 @@ void ScreenRun::end_by_break(void* run, Screen& screen) {
     _exit(255);
 }
 
-void ScreenRun::fail_at_start(const ScreenTool&, ScreenSite site, int error) {
+void ScreenRun::fail_at_start(const ToolInfo&, ScreenSite site, int error) {
     const int number = screen_failure_number(error);
     const ScreenReport report = screen_report(number, site);
     (void)write_all(1, report.bytes, report.size);

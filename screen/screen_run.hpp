@@ -1,6 +1,6 @@
 #pragma once
 // The join run of the screen tools, from the command line to the exit code,
-// with the rule that the tool description names.
+// with the rule that the tool's catalogue entry names.
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +11,7 @@
 #include "core/join_loop.hpp"
 #include "core/tool_info.hpp"
 #include "io/join_files.hpp"
-#include "io/run_tool.hpp"
-#include "rules/rule_kind.hpp"
+#include "process/run_tool.hpp"
 #include "screen/line_count_digits.hpp"
 #include "screen/screen_check_site.hpp"
 #include "screen/screen_source.hpp"
@@ -22,15 +21,9 @@
 
 namespace join {
 
-struct ScreenTool {
-    ToolInfo info;
-    int pause_ms = 700;               // the pause before the exit
-    bool banner_behind_count = false; // no line end in front of the banner
-};
-
 class ScreenRun {
   public:
-    explicit ScreenRun(const ScreenTool& tool);
+    explicit ScreenRun(const ToolInfo& tool);
 
     // Takes over the screen, holds the dialogue and opens both files.
     // False when argument 1 asked for --help or --version, which has been answered.
@@ -50,7 +43,7 @@ class ScreenRun {
 
     [[noreturn]] void fail(ScreenSite site, int error);
     // The failure path before the screen exists.
-    [[noreturn]] static void fail_at_start(const ScreenTool& tool, ScreenSite site, int error);
+    [[noreturn]] static void fail_at_start(const ToolInfo& tool, ScreenSite site, int error);
 
   private:
     // A typed line; a failed key read is checked at `site`.
@@ -61,11 +54,11 @@ class ScreenRun {
     // The break key: "^C" and a line end, the terminal given back, exit code 255.
     [[noreturn]] static void end_by_break(void* run, Screen& screen);
     // A terminal that cannot place the cursor: one line on standard error, exit 1.
-    [[noreturn]] static void refuse_terminal();
+    [[noreturn]] void refuse_terminal() const;
 
     void ask_limit();
 
-    ScreenTool tool_;
+    ToolInfo tool_;
     JoinFiles files_{LineEnds::Screen};
     ScreenSource source_;
     std::unique_ptr<Screen> screen_;
@@ -78,10 +71,8 @@ class ScreenRun {
 };
 
 // Runs the whole tool, to its exit.
-inline void run_screen(int argc, char** argv, const ScreenTool& tool) {
-    run_tool<ScreenRun>(argc, argv, tool, [&tool](std::uint16_t limit, const auto& use) {
-        with_rule(tool.info.rule, limit, use);
-    });
+inline void run_screen(int argc, char** argv, const ToolInfo& tool) {
+    run_tool<ScreenRun>(argc, argv, tool);
 }
 
 } // namespace join

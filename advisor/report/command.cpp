@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "console/locale_charset.hpp"
+#include "core/tool_catalogue.hpp"
 #include "io/target_name.hpp"
 
 namespace whichjoin {
@@ -83,6 +84,18 @@ std::string free_name(const std::string& file, const std::string& tag) {
     return name;
 }
 
+join::RuleKind rule_kind(Rule rule) {
+    switch (rule) {
+    case Rule::Gap:
+        return join::RuleKind::Gap;
+    case Rule::Indent:
+        return join::RuleKind::Indent;
+    case Rule::Length:
+        return join::RuleKind::Length;
+    }
+    return join::RuleKind::Length;
+}
+
 const char* line_end_name(LineEndKind k) {
     switch (k) {
     case LineEndKind::None:
@@ -127,43 +140,33 @@ Command command_for(const Choice& choice, LineEndKind ends, const std::string& f
         c.target.clear();
         return c;
     }
-    switch (choice.rule) {
-    case Rule::Gap:
-        if (console_reads) {
-            c.tool = "gapjoin";
-            c.command = "gapjoin " + f;
-        } else {
-            c.tool = "gapjoin-screen";
-            c.command = "gapjoin-screen " + f;
-        }
-        break;
-    case Rule::Length: {
-        const std::string answer = "echo " + std::to_string(choice.limit) + " | ";
-        if (console_reads) {
-            c.tool = "lenjoin";
-            c.command = answer + "lenjoin " + f;
-        } else {
-            c.tool = "lenjoin-screen";
-            c.command = answer + "setsid -w lenjoin-screen " + f;
-        }
-        break;
-    }
-    case Rule::Indent:
-        c.tool = "indjoin-screen";
-        if (screen_reads) {
-            c.command = "indjoin-screen " + f;
-        } else {
-            // indjoin-screen reads a lone LF as a byte of the line: give it CR LF first.
-            // A new file: noclobber makes the shell refuse to replace one.
-            const std::string copy = free_name(name, "-CRLF");
-            const std::string q = shell_quote(copy, shown);
-            c.command = "(set -C && LC_ALL=C sed 's/\\r*$/\\r/' " + f + " > " + q +
-                        ") && indjoin-screen " + q;
-            c.target = target_of(copy);
-            c.note = "indjoin-screen ends lines at CR only, so the command first writes a copy "
-                     "with CR LF line ends";
-        }
-        break;
+    // The line-console tool of the rule when there is one and it reads these
+    // line ends; else the screen tool, on a CR LF copy when it would not.
+    const join::RuleKind kind = rule_kind(choice.rule);
+    const join::ToolInfo* tool =
+        console_reads ? join::catalogue::joiner(kind, join::RunKind::LineConsole) : nullptr;
+    if (tool == nullptr) tool = join::catalogue::joiner(kind, join::RunKind::Screen);
+    c.tool = tool->name;
+    // The tool on `source`: the limit is its answer, which a screen tool
+    // reads from standard input only without a terminal.
+    const auto run_on = [&](const std::string& source) {
+        std::string run = tool->name + (" " + source);
+        if (!tool->asks_limit()) return run;
+        if (tool->text_screen()) run = std::string(join::catalogue::kWithoutTerminal) + " " + run;
+        return "echo " + std::to_string(choice.limit) + " | " + run;
+    };
+    if (!tool->text_screen() || screen_reads) {
+        c.command = run_on(f);
+    } else {
+        // A screen tool reads a lone LF as a byte of the line: give it CR LF first.
+        // A new file: noclobber makes the shell refuse to replace one.
+        const std::string copy = free_name(name, "-CRLF");
+        const std::string q = shell_quote(copy, shown);
+        c.command = "(set -C && " + std::string(join::catalogue::kCrLfCopy) + " " + f + " > " + q +
+                    ") && " + run_on(q);
+        c.target = target_of(copy);
+        c.note = c.tool +
+                 " ends lines at CR only, so the command first writes a copy with CR LF line ends";
     }
     if (ends == LineEndKind::Mixed && c.note.empty())
         c.note = "the line ends are mixed: the line-console tools drop a lone CR, and the screen "

@@ -7,16 +7,20 @@
 
 #include "advisor/model/advice.hpp"
 #include "advisor/report/shell_quote.hpp"
+#include "core/tool_info.hpp"
 
 namespace whichjoin {
 
 enum class LineEndKind { None, CrLf, Lf, Cr, Mixed };
 
+// The tools' name for a rule that the advice chose.
+join::RuleKind rule_kind(Rule rule);
+
 const char* line_end_name(LineEndKind k);
 LineEndKind line_end_kind(std::uint64_t crlf, std::uint64_t lone_lf, std::uint64_t lone_cr);
 
 struct Command {
-    std::string tool;    // one of the five
+    std::string tool;    // one of the five joiners of the catalogue
     std::string command; // to paste into a shell
     std::string target;  // the file it writes
     std::string note;    // what to know first, or empty

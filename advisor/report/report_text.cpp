@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "advisor/report/command.hpp"
 #include "advisor/report/text_layout.hpp"
 #include "console/locale_charset.hpp"
+#include "core/tool_catalogue.hpp"
 
 namespace whichjoin {
 namespace {
@@ -38,17 +40,13 @@ std::string field(const char* label, const std::string& text, const Layout& layo
 } // namespace
 
 std::string describe(const Choice& c) {
-    switch (c.rule) {
-    case Rule::Gap:
-        return "the Gap rule: an empty line ends a paragraph";
-    case Rule::Indent:
-        return "the Indent rule: an indented line starts a paragraph";
-    case Rule::Length:
-        if (c.limit == 0) return "the Length rule with the limit 0: only . ! ? end a paragraph";
-        return "the Length rule with the limit " + std::to_string(c.limit) + ": a line under " +
-               std::to_string(c.limit) + " bytes, or one ending in . ! ?, ends a paragraph";
-    }
-    return "";
+    const join::RuleInfo& rule = join::catalogue::rule(rule_kind(c.rule));
+    const std::string the = std::string("the ") + rule.name + " rule";
+    if (rule.words != nullptr) return the + ": " + rule.words;
+    // The Length rule's words take its limit.
+    if (c.limit == 0) return the + " with the limit 0: only . ! ? end a paragraph";
+    return the + " with the limit " + std::to_string(c.limit) + ": a line under " +
+           std::to_string(c.limit) + " bytes, or one ending in . ! ?, ends a paragraph";
 }
 
 const char* reason_text(JoinDoubt d) {
@@ -136,7 +134,7 @@ std::string text_report(const FileReport& r, const TextStyle& style) {
         // A runner-up expected to do a little better lost a near tie.
         if (e.runner_up.whole > e.best.whole && e.best.rule != Rule::Length)
             runner_up += std::string(" (a near tie, where the ") +
-                         (e.best.rule == Rule::Gap ? "Gap" : "Indent") + " rule goes first)";
+                         join::catalogue::rule(rule_kind(e.best.rule)).name + " rule goes first)";
     }
     o += field("confidence",
                std::string(confidence(e)) + " of the rule; about " + percent(e.best.share) +

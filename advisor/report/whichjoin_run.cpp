@@ -5,18 +5,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "advisor/report/examine.hpp"
 #include "advisor/report/report.hpp"
 #include "console/locale_charset.hpp"
+#include "core/tool_catalogue.hpp"
 #include "core/version.hpp"
 #include "io/descriptor_io.hpp"
 #include "io/memory_reserve.hpp"
+#include "process/program_name.hpp"
 
 namespace whichjoin {
 namespace {
+
+// whichjoin's identity (--version, --help, its page), and the start of every
+// message: the running program's own name.
+constexpr std::string_view kName = join::catalogue::whichjoin.name;
+
+std::string said_by() {
+    return std::string(join::ProgramName::get()) + ": ";
+}
 
 // The report's width: the terminal's, else COLUMNS, else 80; within bounds,
 // since a width is a promise of room for bars and lines.
@@ -39,7 +50,7 @@ int terminal_width() {
 
 // Standard output failed: the message, and the run ends with 1.
 [[noreturn]] void output_failed(int error) {
-    std::string m = "whichjoin: cannot write the report to standard output: ";
+    std::string m = said_by() + "cannot write the report to standard output: ";
     m += std::strerror(error);
     m += '\n';
     (void)join::write_all(2, m.data(), m.size());
@@ -71,7 +82,7 @@ bool report_on(const std::string& name, bool json, const TextStyle& style, bool 
         failure.set_error(kFileOutOfMemory);
     }
     const std::string text = failure_text(failure.take_error());
-    message("whichjoin: " + shell_quote(name, Shown::Locale) + ": " + text + "\n");
+    message(said_by() + shell_quote(name, Shown::Locale) + ": " + text + "\n");
     if (json) out(json_failure(name, text));
     join::reserve_failure_memory();
     return false;
@@ -81,7 +92,9 @@ bool report_on(const std::string& name, bool json, const TextStyle& style, bool 
 // locale): there is no file to end and perhaps no memory to throw with, so
 // a message, and the run ends with 1.
 void out_of_memory_at_start() {
-    constexpr char m[] = "whichjoin: out of memory\n";
+    const std::string_view name = join::ProgramName::get();
+    constexpr char m[] = ": out of memory\n";
+    (void)join::write_all(2, name.data(), name.size());
     (void)join::write_all(2, m, sizeof m - 1);
     std::_Exit(1);
 }
@@ -106,8 +119,9 @@ RunOptions parse_options(int argc, char** argv) {
         } else if (options && a.size() > 1 && a[0] == '-') {
             const bool plain = printable(a, Shown::Locale);
             o.action = RunOptions::Action::Refuse;
-            o.refusal = "whichjoin: unknown option " + (plain ? a : shell_quote(a, Shown::Locale)) +
-                        " (see whichjoin --help)\n";
+            o.refusal = said_by() + "unknown option " +
+                        (plain ? a : shell_quote(a, Shown::Locale)) + " (see " +
+                        std::string(kName) + " --help)\n";
             return o;
         } else {
             o.files.push_back(a);
@@ -115,12 +129,13 @@ RunOptions parse_options(int argc, char** argv) {
     }
     if (o.files.empty()) {
         o.action = RunOptions::Action::Refuse;
-        o.refusal = "whichjoin: no file named (see whichjoin --help)\n";
+        o.refusal = said_by() + "no file named (see " + std::string(kName) + " --help)\n";
     }
     return o;
 }
 
 int run_whichjoin(const char* usage, int argc, char** argv) {
+    join::ProgramName::find(join::catalogue::whichjoin.name);
     std::set_new_handler(out_of_memory_at_start);
     join::reserve_failure_memory();
     const RunOptions o = parse_options(argc, argv);
@@ -129,7 +144,7 @@ int run_whichjoin(const char* usage, int argc, char** argv) {
         out(usage);
         return 0;
     case RunOptions::Action::Version:
-        out(std::string("whichjoin ") + join::kVersion + "\n");
+        out(std::string(kName) + " " + join::kVersion + "\n");
         return 0;
     case RunOptions::Action::Refuse:
         message(o.refusal);

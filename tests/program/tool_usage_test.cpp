@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -141,5 +142,29 @@ TEST(NoTerminalExamples, EachScreenToolShowsItsOwnCommandAndItWorks) {
             EXPECT_EQ(read_file(ours.file("BOOK.TX~")), read_file(reference.file("BOOK.TX~")))
                 << what;
         }
+    }
+}
+
+// A copy of a program under another file name still says its own name: in
+// the exception report's module, in --version and in --help's manual page.
+TEST(ProgramName, ACopyUnderAnotherNameKeepsItsIdentityAndReportsUnderItsFileName) {
+    for (const auto& program : built_tools::programs) {
+        const std::string name = program.name;
+        TempDir dir;
+        const std::string copy = dir.file("renamed");
+        std::filesystem::copy_file(program.path, copy);
+        const auto version = run_process({copy, "--version"}, {});
+        EXPECT_TRUE(version.output.starts_with(name + " ")) << name << ": " << version.output;
+        if (name == "whichjoin") continue;
+        const Tool tool{copy, name, name.ends_with("-screen"), name.starts_with("lenjoin")};
+        EXPECT_NE(run_tool_in(tool, dir.path(), {"--help"}).output.find("See man " + name + " "),
+                  std::string::npos)
+            << name;
+        if (tool.screen) continue;
+        const auto missing = run_tool_in(tool, dir.path(), {"NONE.TXT"});
+        // The report names the program's own file, whatever its catalogue name.
+        EXPECT_NE(missing.output.find("Exception EInOutError in module renamed at "),
+                  std::string::npos)
+            << name << ": " << missing.output;
     }
 }

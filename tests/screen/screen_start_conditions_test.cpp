@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <termios.h>
@@ -211,4 +212,22 @@ TEST(ScreenMemoryLimit, NoConversionIsNeverShownAsRawBytes) {
         }
     }
     EXPECT_TRUE(saw_out_of_memory) << "no limit reached the charset conversion";
+}
+
+// A terminal that cannot place the cursor is refused under the program's
+// own file name, and the page to read is the tool's, even for a copy of it
+// under another name.
+TEST(ScreenRefusedTerminal, ACopyUnderAnotherNameSaysItsFileNameAndTheToolsPage) {
+    TempDir dir;
+    const std::string copy = dir.file("renamed");
+    std::filesystem::copy_file(kGapjoinScreen, copy);
+    PtyOptions options;
+    options.cwd = dir.path();
+    options.env = {"TERM=dumb"};
+    PtyRun run({copy, "a.txt"}, options);
+    EXPECT_TRUE(run.read_until("see man gapjoin-screen)")) << run.output();
+    EXPECT_EQ(run.wait_exit(10000), 1);
+    EXPECT_NE(run.output().find("renamed: this terminal (TERM=dumb) cannot place the cursor"),
+              std::string::npos)
+        << run.output();
 }
