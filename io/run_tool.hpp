@@ -4,6 +4,7 @@
 // description, its dialogue, the join of every line with the tool's rule,
 // and the closing.
 
+#include <clocale>
 #include <new>
 
 #include "core/join_loop.hpp"
@@ -52,6 +53,8 @@ requires ToolRun<Run, Tool>
 void run_tool(int argc, char** argv, const Tool& tool, WithRule with_rule) {
     hold_closed_standard_descriptors();
     ignore_write_signals();
+    // The terminal's character set, which the console and the screen ask for.
+    std::setlocale(LC_CTYPE, "");
     using Failure = MemoryFailure<Run, Tool>;
     Failure::tool = &tool;
     std::set_new_handler(Failure::handle);

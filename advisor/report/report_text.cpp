@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "advisor/report/text_layout.hpp"
-#include "console/locale_charset.hpp"
+#include "text/charset_name.hpp"
 
 namespace whichjoin {
 namespace {

@@ -12,6 +12,7 @@
 #include "tests/support/whichjoin_json.hpp"
 #include "tests/support/whichjoin_run.hpp"
 #include "tests/support/whichjoin_texts.hpp"
+#include "text/utf8.hpp"
 
 using namespace testing_support;
 using namespace whichjoin_texts;
@@ -20,9 +21,7 @@ using namespace whichjoin_run;
 namespace {
 
 std::size_t columns(const std::string& utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return join::utf8_characters(utf8);
 }
 
 // The command of the "advice" field as the report shows it: its first line

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -19,6 +20,7 @@
 #include "core/version.hpp"
 #include "io/descriptor_io.hpp"
 #include "io/memory_reserve.hpp"
+#include "text/charset_name.hpp"
 
 namespace {
 
@@ -113,6 +115,8 @@ void out_of_memory_at_start() {
 
 int main(int argc, char** argv) {
     std::set_new_handler(out_of_memory_at_start);
+    // The locale's character set, for the names and words shown, once.
+    std::setlocale(LC_CTYPE, "");
     join::reserve_failure_memory();
     bool json = false, options = true;
     std::vector<std::string> files;
