@@ -251,3 +251,27 @@ TEST(WhichjoinReport, TheCrLfCopyFitsAndReplacesNothing) {
     EXPECT_NE(ran.status, 0);
     EXPECT_EQ(read_file(dir.file("other-CRLF.txt")), "made meanwhile");
 }
+
+// whichjoin sets the locale from the environment before it asks for its
+// character set: in a KOI8-R locale the words of a doubtful join are shown
+// in KOI8-R.
+TEST(WhichjoinReport, WordsInTheLocalesCharacterSet) {
+    TempDir dir, locales;
+    RunOptions quiet;
+    quiet.capture_stderr = true;
+    run_process({"/usr/bin/localedef", "-i", "ru_RU", "-f", "KOI8-R", locales.file("ru_RU.KOI8-R")},
+                quiet);
+    ASSERT_TRUE(file_exists(locales.file("ru_RU.KOI8-R/LC_CTYPE")))
+        << "localedef could not build a KOI8-R locale (Debian package locales)";
+    std::string text = wrapped(paragraphs(30), Style::EmptyLines, Ends::Lf, 60);
+    text += cp866("\nМы кое-\nкак дошли.\n");
+    write_file(dir.file("book.txt"), text);
+    RunOptions o;
+    o.env = {"LOCPATH=" + locales.path(), "LC_ALL=ru_RU.KOI8-R"};
+    const auto r = whichjoin(dir, {"book.txt"}, o);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    // "кое- как -> коекак" in KOI8-R.
+    EXPECT_NE(r.output.find("\xcb\xcf\xc5- \xcb\xc1\xcb -> \xcb\xcf\xc5\xcb\xc1\xcb"),
+              std::string::npos)
+        << r.output;
+}
