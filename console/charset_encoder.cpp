@@ -17,7 +17,7 @@ CharsetEncoder::~CharsetEncoder() {
 
 int CharsetEncoder::open() {
     if (charset_ != Charset::Other || iconv_) return 0;
-    const iconv_t cd = iconv_open(name_.c_str(), "UTF-8");
+    iconv_t cd = iconv_open(name_.c_str(), "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1)) return errno;
     iconv_ = cd;
     return 0;

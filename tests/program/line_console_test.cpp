@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/cp866_texts.hpp"
 #include "tests/support/built_tools.hpp"
+#include "tests/support/charsets.hpp"
 #include "tests/support/pty_run.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/tmux_session.hpp"
@@ -306,33 +306,23 @@ TEST(LineConsole, PromptsShowInTheTerminalCharacterSet) {
 // in it, from the tables (KOI8-R) or through iconv (ISO-8859-5).
 TEST(LineConsole, PromptsShowInASingleByteLocale) {
     TempDir locales;
-    RunOptions quiet;
-    quiet.capture_stderr = true;
     for (const char* set : {"KOI8-R", "ISO-8859-5"}) {
-        const std::string name = std::string("ru_RU.") + set;
-        run_process({"/usr/bin/localedef", "-i", "ru_RU", "-f", set, locales.file(name)}, quiet);
-        ASSERT_TRUE(file_exists(locales.file(name + "/LC_CTYPE")))
-            << "localedef could not build " << name << " (Debian package locales)";
-        const iconv_t cd = iconv_open(set, "CP866");
-        ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1)) << set;
-        std::string prompt(kLimitPrompt.size(), '\0');
-        char* in = const_cast<char*>(kLimitPrompt.data());
-        char* out = prompt.data();
-        std::size_t in_left = kLimitPrompt.size(), out_left = prompt.size();
-        ASSERT_NE(iconv(cd, &in, &in_left, &out, &out_left), static_cast<std::size_t>(-1));
-        iconv_close(cd);
-        ASSERT_NE(prompt, kLimitPrompt);
+        const auto env = russian_locale(locales, set);
+        ASSERT_TRUE(env) << "localedef could not build ru_RU." << set
+                         << " (Debian package locales)";
+        std::string prompt = iconv_text(set, "CP866", kLimitPrompt).value_or("");
+        ASSERT_FALSE(prompt.empty()) << set;
         prompt.erase(prompt.find_last_not_of(' ') + 1); // the screen draws no trailing blanks
         for (const std::string& tool : {kLenjoin, std::string(built_tools::lenjoin_screen)}) {
             TempDir dir;
             write_file(dir.file("a.txt"), "x\r\n");
             PtyOptions options;
             options.cwd = dir.path();
-            options.env = {"LOCPATH=" + locales.path(), "LC_ALL=" + name};
+            options.env = *env;
             PtyRun run({tool, "a.txt"}, options);
-            EXPECT_TRUE(run.read_until(prompt)) << tool << " in " << name << ": " << run.output();
+            EXPECT_TRUE(run.read_until(prompt)) << tool << " in " << set << ": " << run.output();
             run.type("5\r");
-            EXPECT_EQ(run.wait_exit(10000), 0) << tool << " in " << name;
+            EXPECT_EQ(run.wait_exit(10000), 0) << tool << " in " << set;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+#include "tests/support/charsets.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/whichjoin_json.hpp"
 #include "tests/support/whichjoin_run.hpp"
@@ -257,17 +258,13 @@ TEST(WhichjoinReport, TheCrLfCopyFitsAndReplacesNothing) {
 // in KOI8-R.
 TEST(WhichjoinReport, WordsInTheLocalesCharacterSet) {
     TempDir dir, locales;
-    RunOptions quiet;
-    quiet.capture_stderr = true;
-    run_process({"/usr/bin/localedef", "-i", "ru_RU", "-f", "KOI8-R", locales.file("ru_RU.KOI8-R")},
-                quiet);
-    ASSERT_TRUE(file_exists(locales.file("ru_RU.KOI8-R/LC_CTYPE")))
-        << "localedef could not build a KOI8-R locale (Debian package locales)";
+    const auto env = russian_locale(locales, "KOI8-R");
+    ASSERT_TRUE(env) << "localedef could not build a KOI8-R locale (Debian package locales)";
     std::string text = wrapped(paragraphs(30), Style::EmptyLines, Ends::Lf, 60);
     text += cp866("\nМы кое-\nкак дошли.\n");
     write_file(dir.file("book.txt"), text);
     RunOptions o;
-    o.env = {"LOCPATH=" + locales.path(), "LC_ALL=ru_RU.KOI8-R"};
+    o.env = *env;
     const auto r = whichjoin(dir, {"book.txt"}, o);
     ASSERT_EQ(r.status, 0) << r.errors;
     // "кое- как -> коекак" in KOI8-R.

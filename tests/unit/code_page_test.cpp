@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <iconv.h>
 #include <set>
 
+#include "tests/support/charsets.hpp"
 #include "text/code_page.hpp"
 #include "text/utf8.hpp"
 
@@ -22,17 +21,8 @@ constexpr Page kPages[] = {
 // One byte of the page as the C library's iconv reads it, in UTF-8; empty
 // where it has no character.
 std::string by_iconv(const char* page, unsigned char byte) {
-    const iconv_t cd = iconv_open("UTF-8", page);
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << page;
-    char in = static_cast<char>(byte);
-    char out[8];
-    char* inp = &in;
-    char* outp = out;
-    std::size_t in_left = 1, out_left = sizeof out;
-    const bool converted =
-        iconv(cd, &inp, &in_left, &outp, &out_left) != static_cast<std::size_t>(-1);
-    iconv_close(cd);
-    return converted ? std::string(out, static_cast<std::size_t>(outp - out)) : std::string();
+    const char in = static_cast<char>(byte);
+    return testing_support::iconv_text("UTF-8", page, std::string_view(&in, 1)).value_or("");
 }
 
 } // namespace

@@ -1,25 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include "console/cp866_charset.hpp"
+#include "tests/support/charsets.hpp"
 
 namespace {
 
 // One CP866 byte in `charset` as the C library's iconv converts it, "?"
 // where the set has no such character.
 std::string by_iconv(const char* charset, unsigned char byte) {
-    const iconv_t cd = iconv_open(charset, "CP866");
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << charset;
-    char in = static_cast<char>(byte);
-    char out[16];
-    char* inp = &in;
-    char* outp = out;
-    std::size_t in_left = 1, out_left = sizeof out;
-    const bool converted =
-        iconv(cd, &inp, &in_left, &outp, &out_left) != static_cast<std::size_t>(-1);
-    iconv_close(cd);
-    return converted ? std::string(out, static_cast<std::size_t>(outp - out)) : "?";
+    const char in = static_cast<char>(byte);
+    return testing_support::iconv_text(charset, "CP866", std::string_view(&in, 1)).value_or("?");
 }
 
 } // namespace
