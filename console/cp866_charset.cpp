@@ -1,10 +1,12 @@
 #include "console/cp866_charset.hpp"
 
 #include <cerrno>
-#include <iconv.h>
 #include <new>
 
-#include "console/locale_charset.hpp"
+#include "console/charset_encoder.hpp"
+#include "text/charset_name.hpp"
+#include "text/code_page.hpp"
+#include "text/utf8.hpp"
 
 namespace join {
 
@@ -13,36 +15,27 @@ Cp866Charset::Cp866Charset(const std::string& charset) {
         to_local_[b] = std::string(1, static_cast<char>(b));
     identity_ = charset_is_cp866(charset);
     if (identity_) return;
-    const auto failed = [](iconv_t c) { return c == reinterpret_cast<iconv_t>(-1); };
-    const auto open_conversion = [&] {
-        iconv_t c = iconv_open(charset.c_str(), "CP866");
-        // A character set that the host cannot convert to is shown as UTF-8.
-        if (failed(c) && errno == EINVAL) c = iconv_open("UTF-8", "CP866");
-        return c;
-    };
-    // That last one is always installed: when it cannot be set up, it is
-    // for want of memory, which ends the run as operator new would. CP866
-    // bytes are never shown raw on a terminal of another character set.
-    iconv_t cd = open_conversion();
-    while (failed(cd)) {
+    std::optional<CharsetEncoder> local(std::in_place, charset);
+    int error = local->open();
+    // A character set that the host cannot convert to is shown as UTF-8.
+    if (error == EINVAL) {
+        local.emplace("UTF-8");
+        error = 0;
+    }
+    // A conversion that cannot be set up for want of memory ends the run as
+    // operator new would. CP866 bytes are never shown raw on a terminal of
+    // another character set.
+    while (error != 0) {
         const std::new_handler handler = std::get_new_handler();
         if (!handler) throw std::bad_alloc();
         handler();
-        cd = open_conversion();
+        error = local->open();
     }
     for (unsigned b = 0x80; b < 256; ++b) {
-        char in = static_cast<char>(b);
-        char out[16];
-        char* inp = &in;
-        char* outp = out;
-        std::size_t inleft = 1, outleft = sizeof out;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        if (iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<std::size_t>(-1))
-            to_local_[b] = "?";
-        else
-            to_local_[b].assign(out, static_cast<std::size_t>(outp - out));
+        std::string character;
+        append_utf8(character, code_point(static_cast<unsigned char>(b), CodePage::Cp866));
+        to_local_[b] = (*local)(character);
     }
-    iconv_close(cd);
 }
 
 std::string Cp866Charset::to_local(std::string_view cp866) const {

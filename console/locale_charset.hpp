@@ -3,11 +3,10 @@
 
 namespace join {
 
-// Sets LC_CTYPE from the environment and returns its character set, with the
-// plain-ASCII C locale taken as UTF-8 (a modern terminal's default).
+// The character set of LC_CTYPE, with the plain-ASCII C locale taken as
+// UTF-8 (a modern terminal's default). It only asks: the program sets
+// LC_CTYPE from the environment once, at its start (run_tool(), whichjoin's
+// main), before anything asks.
 std::string locale_charset();
-
-bool charset_is_utf8(const std::string& charset);
-bool charset_is_cp866(const std::string& charset);
 
 } // namespace join

@@ -4,6 +4,7 @@
 // entry, its dialogue, the join of every line with the tool's rule, and the
 // closing.
 
+#include <clocale>
 #include <concepts>
 #include <cstdint>
 #include <new>
@@ -56,6 +57,8 @@ template <ToolRun Run> void run_tool(int argc, char** argv, const ToolInfo& tool
     ProgramName::find(tool.name);
     hold_closed_standard_descriptors();
     ignore_write_signals();
+    // The terminal's character set, which the console and the screen ask for.
+    std::setlocale(LC_CTYPE, "");
     using Failure = MemoryFailure<Run>;
     Failure::tool = &tool;
     std::set_new_handler(Failure::handle);

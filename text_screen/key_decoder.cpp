@@ -1,5 +1,7 @@
 #include "text_screen/key_decoder.hpp"
 
+#include "text/utf8.hpp"
+
 namespace join {
 namespace {
 
@@ -39,7 +41,7 @@ std::optional<Key> KeyDecoder::feed(unsigned char b) {
         state_ = State::Ground;
         return std::nullopt;
     case State::Multibyte:
-        if ((b & 0xC0u) != 0x80u) {
+        if (!utf8_continuation(b)) {
             state_ = State::Ground;
             return ground(b);
         }
@@ -67,10 +69,7 @@ std::optional<Key> KeyDecoder::ground(unsigned char b) {
     if (b < 0x20) return control(b);
     if (b < 0x80 || charset_.identity()) return character(b);
     if (utf8_) {
-        want_ = b >= 0xC2 && b <= 0xDF   ? 2
-                : b >= 0xE0 && b <= 0xEF ? 3
-                : b >= 0xF0 && b <= 0xF4 ? 4
-                                         : 0;
+        want_ = utf8_sequence_length(b);
         if (want_ == 0) return std::nullopt;
         pending_.assign(1, static_cast<char>(b));
         state_ = State::Multibyte;

@@ -7,7 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "console/locale_charset.hpp"
+#include "text/charset_name.hpp"
 
 namespace join {
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "advisor/hyphens/particles.hpp"
+#include "text/utf8.hpp"
 
 namespace whichjoin {
 
@@ -24,9 +25,7 @@ JoinJudge::JoinJudge(Encoding e, const WordIndex& words, LookupBudget& budget)
 
 std::size_t JoinJudge::letters_in(std::string_view word) const {
     if (encoding_ != Encoding::Utf8) return word.size();
-    return static_cast<std::size_t>(std::count_if(word.begin(), word.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return join::utf8_characters(word);
 }
 
 std::optional<bool> JoinJudge::knows(std::string_view word) {

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "advisor/model/edge_model.hpp"
+#include "text/utf8.hpp"
 
 namespace whichjoin {
 namespace {
@@ -15,8 +16,7 @@ bool sign(unsigned char u) {
 
 // Continuation bytes of UTF-8 (10xxxxxx): the bytes that begin no character.
 std::uint64_t continuation_bytes(std::string_view s) {
-    return static_cast<std::uint64_t>(std::count_if(
-        s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }));
+    return s.size() - join::utf8_characters(s);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "rules/gap_rule.hpp"
 #include "rules/indent_rule.hpp"
 #include "rules/length_rule.hpp"
+#include "text/utf8.hpp"
 
 namespace whichjoin {
 namespace {
@@ -27,18 +28,14 @@ std::string_view last_run(std::string_view t, bool utf8) {
     std::size_t from = t.rfind(' ');
     from = from == std::string_view::npos ? 0 : from + 1;
     if (t.size() - from > kLongestHalf) from = t.size() - kLongestHalf;
-    while (utf8 && from < t.size() && (static_cast<unsigned char>(t[from]) & 0xC0) == 0x80)
+    while (utf8 && from < t.size() && join::utf8_continuation(t[from]))
         ++from;
     return t.substr(from);
 }
 
 std::string_view first_run(std::string_view t, bool utf8) {
     std::size_t to = std::min(t.find(' '), t.size());
-    if (to > kLongestHalf) {
-        to = kLongestHalf;
-        while (utf8 && to > 0 && (static_cast<unsigned char>(t[to]) & 0xC0) == 0x80)
-            --to;
-    }
+    if (to > kLongestHalf) to = utf8 ? join::utf8_cut_before(t, kLongestHalf) : kLongestHalf;
     return t.substr(0, to);
 }
 

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/locale_charset.hpp"
 #include "core/tool_catalogue.hpp"
 #include "io/target_name.hpp"
+#include "text/utf8.hpp"
 
 namespace whichjoin {
 namespace {
@@ -16,9 +16,7 @@ namespace {
 // The bytes of `s` cut to at most `n`, never inside a UTF-8 character.
 std::string cut_to(const std::string& s, std::size_t n) {
     if (s.size() <= n) return s;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-        --n;
-    return s.substr(0, n);
+    return s.substr(0, join::utf8_cut_before(s, n));
 }
 
 std::string target_of(const std::string& file) {

@@ -7,6 +7,7 @@
 #include "advisor/report/text_layout.hpp"
 #include "console/locale_charset.hpp"
 #include "core/tool_catalogue.hpp"
+#include "text/charset_name.hpp"
 
 namespace whichjoin {
 namespace {

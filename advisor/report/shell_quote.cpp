@@ -5,8 +5,9 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "advisor/scan/code_pages.hpp"
 #include "console/locale_charset.hpp"
+#include "text/charset_name.hpp"
+#include "text/utf8.hpp"
 
 namespace whichjoin {
 namespace {
@@ -28,9 +29,8 @@ std::size_t printable_length(std::string_view s, bool utf8) {
     if (u < 0x80) return printable_code_point(u) ? 1 : 0;
     if (utf8) {
         std::size_t n;
-        const char32_t cp = decode_utf8(s, &n);
-        if (cp == 0xFFFD && n == 1) return 0;
-        return printable_code_point(cp) ? n : 0;
+        const char32_t cp = join::decode_utf8(s, &n);
+        return join::utf8_length(s) != 0 && printable_code_point(cp) ? n : 0;
     }
     // Another locale's set: as the C library reads it.
     std::mbstate_t state{};
@@ -75,16 +75,12 @@ std::string posix_quote(std::string_view s) {
     std::string q = !s.empty() && s[0] == '-' ? "./" : "";
     bool quoted = false;
     for (std::size_t i = 0; i < s.size();) {
-        std::size_t n = 1;
-        const bool character = static_cast<unsigned char>(s[i]) < 0x80 ||
-                               decode_utf8(s.substr(i), &n) != 0xFFFD || n > 1;
-        if (!character) {
+        const std::size_t n = join::utf8_length(s.substr(i));
+        if (n == 0) {
             if (quoted) q += '\'';
             quoted = false;
             q += "\"$(printf '";
-            for (; i < s.size() && static_cast<unsigned char>(s[i]) >= 0x80 &&
-                   decode_utf8(s.substr(i), &n) == 0xFFFD && n == 1;
-                 ++i) {
+            for (; i < s.size() && join::utf8_length(s.substr(i)) == 0; ++i) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\%03o", static_cast<unsigned char>(s[i]));
                 q += buf;
@@ -111,16 +107,7 @@ std::string posix_quote(std::string_view s) {
 } // namespace
 
 bool is_utf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t n;
-        if (decode_utf8(s.substr(i), &n) == 0xFFFD && n == 1) return false;
-        i += n;
-    }
-    return true;
+    return join::valid_utf8(s);
 }
 
 bool read_as_utf8(Shown shown) {

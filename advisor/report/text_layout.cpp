@@ -3,18 +3,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "text/utf8.hpp"
+
 namespace whichjoin {
 namespace {
-
-bool continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 // The length in bytes of the character at `at`.
 std::size_t char_length(std::string_view s, std::size_t at, bool utf8) {
     std::size_t n = 1;
     if (utf8)
-        while (at + n < s.size() && continuation(s[at + n]))
+        while (at + n < s.size() && join::utf8_continuation(s[at + n]))
             ++n;
     return n;
 }
@@ -75,8 +73,7 @@ std::vector<Unit> units_of(std::string_view c, bool utf8) {
 
 std::size_t columns(std::string_view s, bool utf8) {
     if (!utf8) return s.size();
-    return static_cast<std::size_t>(
-        std::count_if(s.begin(), s.end(), [](char c) { return !continuation(c); }));
+    return join::utf8_characters(s);
 }
 
 std::string wrap_hanging(std::string_view head, std::string_view text, std::size_t indent,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,6 +18,7 @@
 #include "io/descriptor_io.hpp"
 #include "io/memory_reserve.hpp"
 #include "process/program_name.hpp"
+#include "text/charset_name.hpp"
 
 namespace whichjoin {
 namespace {
@@ -137,6 +139,8 @@ RunOptions parse_options(int argc, char** argv) {
 int run_whichjoin(const char* usage, int argc, char** argv) {
     join::ProgramName::find(join::catalogue::whichjoin.name);
     std::set_new_handler(out_of_memory_at_start);
+    // The locale's character set, for the names and words shown, once.
+    std::setlocale(LC_CTYPE, "");
     join::reserve_failure_memory();
     const RunOptions o = parse_options(argc, argv);
     switch (o.action) {

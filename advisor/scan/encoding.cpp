@@ -1,13 +1,13 @@
 #include "advisor/scan/encoding.hpp"
 
-#include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <iconv.h>
+#include <optional>
 
-#include "advisor/scan/code_pages.hpp"
-#include "console/locale_charset.hpp"
+#include "console/charset_encoder.hpp"
+#include "text/charset_name.hpp"
+#include "text/code_page.hpp"
+#include "text/utf8.hpp"
 
 namespace whichjoin {
 namespace {
@@ -58,14 +58,8 @@ CharKind kind_of(char32_t cp) {
     }
 }
 
-bool same_charset(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != b[i]) return false;
-    return true;
-}
-
-// Each encoding's name as the user reads it, in the order of the enum.
+// Each encoding's name as the user reads it and as iconv knows it, in the
+// order of the enum.
 struct EncodingNames {
     Encoding encoding;
     const char* shown;
@@ -82,6 +76,29 @@ const EncodingNames& names_of(Encoding e) {
     for (const EncodingNames& n : kEncodingNames)
         if (n.encoding == e) return n;
     return kEncodingNames[0];
+}
+
+// The code page of a single-byte encoding; none for UTF-8 and ASCII.
+std::optional<join::CodePage> page_of(Encoding e) {
+    switch (e) {
+    case Encoding::Cp866:
+        return join::CodePage::Cp866;
+    case Encoding::Windows1251:
+        return join::CodePage::Windows1251;
+    case Encoding::Koi8r:
+        return join::CodePage::Koi8r;
+    case Encoding::Utf8:
+    case Encoding::Ascii:
+        break;
+    }
+    return std::nullopt;
+}
+
+// The code point of one byte in the encoding, or 0 where it has no
+// character there. UTF-8 gives ASCII only.
+char32_t code_point(unsigned char byte, Encoding e) {
+    const std::optional<join::CodePage> page = page_of(e);
+    return byte < 0x80 ? byte : page ? join::code_point(byte, *page) : 0;
 }
 
 } // namespace
@@ -167,7 +184,7 @@ void ByteCensus::sample(const unsigned char* p, const unsigned char* end) {
         }
         return;
     }
-    while (skip_ > 0 && p < end && (*p & 0xC0) == 0x80) {
+    while (skip_ > 0 && p < end && join::utf8_continuation(*p)) {
         --skip_;
         ++p;
     }
@@ -190,21 +207,19 @@ void ByteCensus::count_bytes(const unsigned char* p, const unsigned char* end) {
         const unsigned char b = *p++;
         ++counts_[b];
         if (utf8_pending_ > 0) {
-            if ((b & 0xC0) == 0x80)
+            if (join::utf8_continuation(b))
                 --utf8_pending_;
             else
                 utf8_bad_ = true;
             continue;
         }
         if (b < 0x80) continue;
-        if (b >= 0xC2 && b <= 0xDF)
-            utf8_pending_ = 1;
-        else if (b >= 0xE0 && b <= 0xEF)
-            utf8_pending_ = 2;
-        else if (b >= 0xF0 && b <= 0xF4)
-            utf8_pending_ = 3;
-        else
+        // A lead byte: its sequence's length alone is checked here.
+        const std::size_t length = join::utf8_sequence_length(b);
+        if (length == 0)
             utf8_bad_ = true;
+        else
+            utf8_pending_ = static_cast<int>(length) - 1;
         if (utf8_pending_ > 0) ++utf8_multibyte_;
     }
     if (utf8_bad_) {
@@ -251,7 +266,7 @@ Letters::Letters(Encoding e) : encoding_(e) {
         if (e == Encoding::Utf8) {
             kind_[u] = b < 0x80 ? kind_of(static_cast<char32_t>(b)) : CharKind::Other;
             word_[u] = kind_[u] == CharKind::Upper || kind_[u] == CharKind::Lower ||
-                       (b >= 0x80 && b <= 0xBF) || b == 0xD0 || b == 0xD1;
+                       join::utf8_continuation(u) || b == 0xD0 || b == 0xD1;
         } else {
             kind_[u] = kind_of(code_point(u, e));
             word_[u] = kind_[u] == CharKind::Upper || kind_[u] == CharKind::Lower;
@@ -264,7 +279,7 @@ CharKind Letters::first(std::string_view text) const {
     const auto b = static_cast<unsigned char>(text[0]);
     if (encoding_ != Encoding::Utf8 || b < 0x80) return kind_[b];
     std::size_t n;
-    return kind_of(decode_utf8(text, &n));
+    return kind_of(join::decode_utf8(text, &n));
 }
 
 CharKind Letters::last(std::string_view text, std::string_view* rest) const {
@@ -275,7 +290,7 @@ CharKind Letters::last(std::string_view text, std::string_view* rest) const {
     std::size_t start = text.size() - 1;
     if (encoding_ == Encoding::Utf8) {
         std::size_t back = 0;
-        while (start > 0 && back < 3 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+        while (start > 0 && back < 3 && join::utf8_continuation(text[start])) {
             --start;
             ++back;
         }
@@ -284,86 +299,37 @@ CharKind Letters::last(std::string_view text, std::string_view* rest) const {
     const auto b = static_cast<unsigned char>(text[start]);
     if (encoding_ != Encoding::Utf8 || b < 0x80) return kind_[b];
     std::size_t n;
-    const char32_t cp = decode_utf8(text.substr(start), &n);
+    const char32_t cp = join::decode_utf8(text.substr(start), &n);
     return start + n == text.size() ? kind_of(cp) : CharKind::Other;
 }
 
 std::string to_utf8(std::string_view text, Encoding e) {
+    if (e != Encoding::Utf8) return join::page_to_utf8(text, page_of(e));
     std::string out;
-    out.reserve(text.size() * 2);
+    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (e == Encoding::Utf8 && b >= 0x80) {
-            std::size_t n;
-            append_utf8(out, decode_utf8(text.substr(i), &n));
-            i += n;
-            continue;
-        }
-        const char32_t cp = code_point(b, e);
-        append_utf8(out, cp || b == 0 ? cp : 0xFFFD);
-        ++i;
+        std::size_t n;
+        join::append_utf8(out, join::decode_utf8(text.substr(i), &n));
+        i += n;
     }
     return out;
 }
 
 std::string from_utf8(std::string_view text, Encoding e) {
     if (e == Encoding::Utf8) return std::string(text);
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t n;
-        const int b = byte_of(decode_utf8(text.substr(i), &n), e);
-        out += b < 0 ? '?' : static_cast<char>(b);
-        i += n;
-    }
-    return out;
+    return join::utf8_to_page(text, page_of(e));
 }
 
-Recoder::Recoder(Encoding from, std::string charset) : from_(from), charset_(std::move(charset)) {
-    if (join::charset_is_utf8(charset_)) table_ = static_cast<int>(Encoding::Utf8);
-    if (join::charset_is_cp866(charset_)) table_ = static_cast<int>(Encoding::Cp866);
-    if (same_charset(charset_, "KOI8-R")) table_ = static_cast<int>(Encoding::Koi8r);
-    if (same_charset(charset_, "CP1251") || same_charset(charset_, "WINDOWS-1251"))
-        table_ = static_cast<int>(Encoding::Windows1251);
-}
+Recoder::Recoder(Encoding from, std::string_view charset)
+    : from_(from), local_(std::make_unique<join::CharsetEncoder>(charset)) {}
 
-Recoder::~Recoder() {
-    if (iconv_) iconv_close(static_cast<iconv_t>(iconv_));
-}
+Recoder::~Recoder() = default;
 
 std::string Recoder::operator()(std::string_view text) {
-    const std::string utf8 = to_utf8(text, from_);
-    if (table_ >= 0) return from_utf8(utf8, static_cast<Encoding>(table_));
-    if (!iconv_ && !iconv_failed_) {
-        iconv_t cd = iconv_open(charset_.c_str(), "UTF-8");
-        if (cd == reinterpret_cast<iconv_t>(-1))
-            iconv_failed_ = true;
-        else
-            iconv_ = cd;
-    }
     // A set that iconv does not know: the ASCII of the words, "?" for the rest.
-    if (!iconv_) return from_utf8(utf8, Encoding::Ascii);
-    auto* cd = static_cast<iconv_t>(iconv_);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::string out;
-    char* in = const_cast<char*>(utf8.data());
-    std::size_t in_left = utf8.size();
-    char chunk[256];
-    while (in_left > 0) {
-        char* o = chunk;
-        std::size_t o_left = sizeof chunk;
-        const std::size_t r = iconv(cd, &in, &in_left, &o, &o_left);
-        out.append(chunk, static_cast<std::size_t>(o - chunk));
-        if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            // A character the set lacks: "?", and on past it.
-            out += '?';
-            std::size_t n;
-            decode_utf8(std::string_view(in, in_left), &n);
-            in += n;
-            in_left -= n;
-        }
-    }
-    return out;
+    if (!opened_) (void)local_->open();
+    opened_ = true;
+    return (*local_)(to_utf8(text, from_));
 }
 
 } // namespace whichjoin

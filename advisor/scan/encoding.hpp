@@ -5,10 +5,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/buffer_sizes.hpp"
+
+namespace join {
+class CharsetEncoder;
+}
 
 namespace whichjoin {
 
@@ -113,12 +118,12 @@ std::string to_utf8(std::string_view text, Encoding e);
 std::string from_utf8(std::string_view text, Encoding e);
 
 // Words of a text in the character set of the user's locale (as
-// nl_langinfo names it). The four encodings come from the tables; another
-// locale's set goes through one iconv conversion, opened on first use.
-// What does not convert becomes "?".
+// nl_langinfo names it) or of a dictionary. The sets of the code-page
+// tables come from them; another set goes through one iconv conversion,
+// opened on first use. What does not convert becomes "?".
 class Recoder {
   public:
-    Recoder(Encoding from, std::string charset);
+    Recoder(Encoding from, std::string_view charset);
     ~Recoder();
     Recoder(const Recoder&) = delete;
     Recoder& operator=(const Recoder&) = delete;
@@ -126,10 +131,8 @@ class Recoder {
 
   private:
     Encoding from_;
-    std::string charset_;
-    int table_ = -1;        // the Encoding of the locale's set, when it is one of them
-    void* iconv_ = nullptr; // iconv_t, when opened
-    bool iconv_failed_ = false;
+    std::unique_ptr<join::CharsetEncoder> local_;
+    bool opened_ = false;
 };
 
 } // namespace whichjoin

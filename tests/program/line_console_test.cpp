@@ -7,6 +7,8 @@
 
 #include "console/cp866_texts.hpp"
 #include "tests/support/built_tools.hpp"
+#include "tests/support/charsets.hpp"
+#include "tests/support/pty_run.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/tmux_session.hpp"
 
@@ -297,4 +299,30 @@ TEST(LineConsole, PromptsShowInTheTerminalCharacterSet) {
     ASSERT_TRUE(wait_for([&] { return file_exists(f.file("exit.code")); }));
     EXPECT_EQ(tty.screen()[2], "Готово: строки склеены в абзацы.");
     EXPECT_EQ(read_file(f.file("a.tx~")), " x\r\n"); // the file keeps its CP866 bytes
+}
+
+// A terminal of a single-byte set: the tools set the locale from the
+// environment before they ask for its character set, and show their texts
+// in it, from the tables (KOI8-R) or through iconv (ISO-8859-5).
+TEST(LineConsole, PromptsShowInASingleByteLocale) {
+    TempDir locales;
+    for (const char* set : {"KOI8-R", "ISO-8859-5"}) {
+        const auto env = russian_locale(locales, set);
+        ASSERT_TRUE(env) << "localedef could not build ru_RU." << set
+                         << " (Debian package locales)";
+        std::string prompt = iconv_text(set, "CP866", kLimitPrompt).value_or("");
+        ASSERT_FALSE(prompt.empty()) << set;
+        prompt.erase(prompt.find_last_not_of(' ') + 1); // the screen draws no trailing blanks
+        for (const std::string& tool : {kLenjoin, std::string(built_tools::lenjoin_screen)}) {
+            TempDir dir;
+            write_file(dir.file("a.txt"), "x\r\n");
+            PtyOptions options;
+            options.cwd = dir.path();
+            options.env = *env;
+            PtyRun run({tool, "a.txt"}, options);
+            EXPECT_TRUE(run.read_until(prompt)) << tool << " in " << set << ": " << run.output();
+            run.type("5\r");
+            EXPECT_EQ(run.wait_exit(10000), 0) << tool << " in " << set;
+        }
+    }
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "tests/support/built_tools.hpp"
+#include "tests/support/charsets.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/tmux_session.hpp"
 
@@ -261,16 +262,12 @@ TEST(Faults, TargetFifoNeverWaits) {
 
 TEST(Faults, TargetNameByTheNamesOwnBytesInEveryLocale) {
     TempDir locales;
-    RunOptions quiet;
-    quiet.capture_stderr = true;
-    run_process({"/usr/bin/localedef", "-i", "ru_RU", "-f", "KOI8-R", locales.file("ru_RU.KOI8-R")},
-                quiet);
-    ASSERT_TRUE(file_exists(locales.file("ru_RU.KOI8-R/LC_CTYPE")))
-        << "localedef could not build a KOI8-R locale (Debian package locales)";
+    const auto koi8 = russian_locale(locales, "KOI8-R");
+    ASSERT_TRUE(koi8) << "localedef could not build a KOI8-R locale (Debian package locales)";
     const std::vector<std::pair<std::string, std::vector<std::string>>> locale_envs = {
         {"C.UTF-8", {"LC_ALL=C.UTF-8"}},
         {"C", {"LC_ALL=C"}},
-        {"KOI8-R", {"LOCPATH=" + locales.path(), "LC_ALL=ru_RU.KOI8-R"}},
+        {"KOI8-R", *koi8},
     };
     const std::vector<std::pair<std::string, std::string>> names = {
         {"книга", "книг~"},                            // valid UTF-8: its last character goes

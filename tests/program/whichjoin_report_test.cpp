@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+#include "tests/support/charsets.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/whichjoin_json.hpp"
 #include "tests/support/whichjoin_run.hpp"
 #include "tests/support/whichjoin_texts.hpp"
+#include "text/utf8.hpp"
 
 using namespace testing_support;
 using namespace whichjoin_texts;
@@ -20,9 +22,7 @@ using namespace whichjoin_run;
 namespace {
 
 std::size_t columns(const std::string& utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return join::utf8_characters(utf8);
 }
 
 // The command of the "advice" field as the report shows it: its first line
@@ -251,4 +251,24 @@ TEST(WhichjoinReport, TheCrLfCopyFitsAndReplacesNothing) {
     ran = shell(dir, command);
     EXPECT_NE(ran.status, 0);
     EXPECT_EQ(read_file(dir.file("other-CRLF.txt")), "made meanwhile");
+}
+
+// whichjoin sets the locale from the environment before it asks for its
+// character set: in a KOI8-R locale the words of a doubtful join are shown
+// in KOI8-R.
+TEST(WhichjoinReport, WordsInTheLocalesCharacterSet) {
+    TempDir dir, locales;
+    const auto env = russian_locale(locales, "KOI8-R");
+    ASSERT_TRUE(env) << "localedef could not build a KOI8-R locale (Debian package locales)";
+    std::string text = wrapped(paragraphs(30), Style::EmptyLines, Ends::Lf, 60);
+    text += cp866("\nМы кое-\nкак дошли.\n");
+    write_file(dir.file("book.txt"), text);
+    RunOptions o;
+    o.env = *env;
+    const auto r = whichjoin(dir, {"book.txt"}, o);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    // "кое- как -> коекак" in KOI8-R.
+    EXPECT_NE(r.output.find("\xcb\xcf\xc5- \xcb\xc1\xcb -> \xcb\xcf\xc5\xcb\xc1\xcb"),
+              std::string::npos)
+        << r.output;
 }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "text/utf8.hpp"
+
 namespace json {
 namespace {
 
@@ -21,18 +23,6 @@ struct Parser {
         space();
         if (i >= s.size() || s[i] != c) fail("expected a sign");
         ++i;
-    }
-    static void utf8(unsigned cp, std::string& out) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
     }
     std::string string() {
         expect('"');
@@ -71,7 +61,8 @@ struct Parser {
                 break;
             case 'u': {
                 if (i + 4 > s.size()) fail("short \\u escape");
-                utf8(static_cast<unsigned>(std::stoul(s.substr(i, 4), nullptr, 16)), out);
+                join::append_utf8(out,
+                                  static_cast<char32_t>(std::stoul(s.substr(i, 4), nullptr, 16)));
                 i += 4;
                 break;
             }

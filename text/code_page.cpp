@@ -1,6 +1,8 @@
-#include "advisor/scan/code_pages.hpp"
+#include "text/code_page.hpp"
 
-namespace whichjoin {
+#include "text/utf8.hpp"
+
+namespace join {
 namespace {
 
 // The upper halves of the three single-byte code pages (bytes 0x80 to 0xFF),
@@ -47,77 +49,54 @@ constexpr char16_t kKoi8r[128] = {
     0x042C, 0x042B, 0x0417, 0x0428, 0x042D, 0x0429, 0x0427, 0x042A,
 };
 
-const char16_t* upper_half(Encoding e) {
-    switch (e) {
-    case Encoding::Cp866:
+const char16_t* upper_half(CodePage page) {
+    switch (page) {
+    case CodePage::Cp866:
         return kCp866;
-    case Encoding::Windows1251:
+    case CodePage::Windows1251:
         return kWindows1251;
-    case Encoding::Koi8r:
+    case CodePage::Koi8r:
         return kKoi8r;
-    case Encoding::Utf8:
-    case Encoding::Ascii:
-        break;
     }
-    return nullptr;
+    return kCp866;
 }
 
 } // namespace
 
-char32_t code_point(unsigned char byte, Encoding e) {
-    if (byte < 0x80) return byte;
-    const char16_t* half = upper_half(e);
-    return half ? half[byte - 0x80] : 0;
+char32_t code_point(unsigned char byte, CodePage page) {
+    return byte < 0x80 ? byte : upper_half(page)[byte - 0x80];
 }
 
-int byte_of(char32_t cp, Encoding e) {
+int byte_of(char32_t cp, CodePage page) {
     if (cp < 0x80) return static_cast<int>(cp);
-    const char16_t* half = upper_half(e);
-    if (!half) return -1;
+    const char16_t* half = upper_half(page);
     for (int i = 0; i < 128; ++i)
         if (half[i] == cp) return 0x80 + i;
     return -1;
 }
 
-char32_t decode_utf8(std::string_view s, std::size_t* length) {
-    const auto* u = reinterpret_cast<const unsigned char*>(s.data());
-    *length = 1;
-    if (u[0] < 0x80) return u[0];
-    const std::size_t n = u[0] >= 0xF5   ? 0
-                          : u[0] >= 0xF0 ? 4
-                          : u[0] >= 0xE0 ? 3
-                          : u[0] >= 0xC2 ? 2
-                                         : 0;
-    if (n == 0 || n > s.size()) return 0xFFFD;
-    char32_t cp = u[0] & (0x7F >> n);
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((u[i] & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (u[i] & 0x3F);
+std::string page_to_utf8(std::string_view text, std::optional<CodePage> page) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        const char32_t cp = b < 0x80 ? b : page ? code_point(b, *page) : 0;
+        append_utf8(out, cp || b == 0 ? cp : 0xFFFD);
     }
-    // Overlong forms, surrogates and code points past U+10FFFF are not characters.
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0xFFFD;
-    *length = n;
-    return cp;
+    return out;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
+std::string utf8_to_page(std::string_view utf8, std::optional<CodePage> page) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::size_t n;
+        const char32_t cp = decode_utf8(utf8.substr(i), &n);
+        const int b = page ? byte_of(cp, *page) : cp < 0x80 ? static_cast<int>(cp) : -1;
+        out += b < 0 ? '?' : static_cast<char>(b);
+        i += n;
     }
+    return out;
 }
 
-} // namespace whichjoin
+} // namespace join
