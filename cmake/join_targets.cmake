@@ -15,7 +15,7 @@ option(JOIN_WERROR "Treat compiler warnings as errors (the dev, sanitize and fuz
 add_library(join_warnings INTERFACE)
 target_compile_options(join_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-  -Wold-style-cast -Wcast-qual -Wformat=2)
+  -Wold-style-cast -Wcast-qual -Wformat=2 -Wimplicit-fallthrough -Wnull-dereference)
 if(JOIN_WERROR)
   target_compile_options(join_warnings INTERFACE -Werror)
 endif()

@@ -15,6 +15,25 @@ std::string argument_one(int argc, char** argv) {
     return {};
 }
 
+int ignored_names(int argc, char** argv) {
+    int count = -1; // argument 1 itself is no ignored name
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] != nullptr && argv[i][0] != '\0') ++count;
+    return count > 0 ? count : 0;
+}
+
+std::string ignored_names_note(const ToolInfo& tool, int count) {
+    if (count == 0) return {};
+    return std::string(tool.name) + ": " + std::to_string(count) +
+           (count == 1 ? " more name" : " more names") +
+           " ignored: a run converts its first name only (for many files, see \"A whole "
+           "directory in parallel\" in the README).\n";
+}
+
+void tell(const std::string& note) {
+    if (!note.empty()) (void)write_all(2, note.data(), note.size());
+}
+
 std::string usage_text(const ToolInfo& tool) {
     const std::string name = tool.name;
     std::string t = "Usage: " + name + " [FILE]\n\n";
@@ -23,6 +42,10 @@ std::string usage_text(const ToolInfo& tool) {
     t += std::string(tool.rule_text) + "\n\n";
     t += "FILE    the source; the result goes to FILE with its last character\n"
          "        replaced by '~' (BOOK.TXT gives BOOK.TX~).\n\n";
+    if (tool.text_screen())
+        t += "Lines end at CR or CR LF only: a lone LF is a byte of its line, so an LF\n"
+             "text is one long line. Give it CR LF ends first:\n"
+             "  LC_ALL=C sed 's/\\r*$/\\r/' book.txt > BOOK.TXT\n\n";
     if (tool.asks_limit()) {
         t += "The tool first asks for the length limit (\"72\", or hex as \"$48\"";
         t += tool.text_screen() ? ").\n" : ", \"0x48\").\n";

@@ -11,7 +11,9 @@
 //     returns. So the first failed check is the last thing the run does.
 //   - finish() is called only after the whole source went through without a
 //     failed check; it is never called after fail().
-//   - A line too long to hold fails at Site::HoldLine.
+//   - Memory that runs out, wherever it is asked for (a held line, a
+//     conversion set up at start), fails at Site::OutOfMemory; run_tool()
+//     does that from the new-handler.
 
 #include <concepts>
 #include <type_traits>
@@ -56,7 +58,7 @@ concept JoinRun = std::is_enum_v<typename Run::Site> &&
     { Run::Site::EndTest } -> std::convertible_to<typename Run::Site>;
     { Run::Site::ReadLine } -> std::convertible_to<typename Run::Site>;
     { Run::Site::WritePiece } -> std::convertible_to<typename Run::Site>;
-    { Run::Site::HoldLine } -> std::convertible_to<typename Run::Site>;
+    { Run::Site::OutOfMemory } -> std::convertible_to<typename Run::Site>;
     { run.source() } -> LineSource;
     { run.target() } -> CheckedSink;
     run.before_line();

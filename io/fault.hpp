@@ -8,7 +8,7 @@ namespace join {
 
 // Besides the host's errno values, two failures have numbers of their own.
 inline constexpr int kInvalidNumber = -106; // an answer that is not a number
-inline constexpr int kOutOfMemory = -203;   // a line too long to hold
+inline constexpr int kOutOfMemory = -203;   // memory ran out
 
 // The second line of the line-console exception report, without its ".",
 // held in place: the failure path must work when memory has run out.

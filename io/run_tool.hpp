@@ -38,10 +38,10 @@ struct MemoryFailure {
     [[noreturn]] static void handle() {
         if (run && !failing) {
             failing = true;
-            run->fail(Run::Site::HoldLine, kOutOfMemory);
+            run->fail(Run::Site::OutOfMemory, kOutOfMemory);
         }
         // Before the run exists, or its failure path ran out too: the report alone.
-        Run::fail_at_start(*tool, Run::Site::HoldLine, kOutOfMemory);
+        Run::fail_at_start(*tool, Run::Site::OutOfMemory, kOutOfMemory);
     }
 };
 

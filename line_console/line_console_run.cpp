@@ -41,6 +41,7 @@ LineConsoleRun::LineConsoleRun(const ToolInfo& tool) : tool_(tool) {}
 bool LineConsoleRun::start(int argc, char** argv) {
     std::string source_name = argument_one(argc, argv);
     if (answer_info_request(source_name, tool_)) return false;
+    tell(ignored_names_note(tool_, ignored_names(argc, argv)));
 
     if (source_name.empty()) {
         out_.write(cp866::kNamePrompt);

@@ -50,6 +50,8 @@ void ScreenRun::ask_limit() {
 bool ScreenRun::start(int argc, char** argv) {
     std::string source_name = argument_one(argc, argv);
     if (answer_info_request(source_name, tool_.info)) return false;
+    // Said once the screen is given back, below it: the screen would cover it.
+    ignored_note_ = ignored_names_note(tool_.info, ignored_names(argc, argv));
 
     // The one look at the locale in the run: the screen shows and reads its
     // characters, and a typed source name goes to the file system in it.
@@ -89,6 +91,7 @@ void ScreenRun::finish() {
     screen_->write(kLineEnd);
     screen_->pause(tool_.pause_ms);
     screen_->release();
+    tell(ignored_note_);
 }
 
 namespace {
@@ -125,6 +128,7 @@ void ScreenRun::fail(ScreenSite site, int error) {
             ScreenSignals::put_terminal_back(); // the screen was still being built
         (void)write_all(1, text.data(), text.size());
     }
+    tell(ignored_note_);
     // No file is closed on this path: the target keeps what reached its file.
     _exit(number);
 }
@@ -144,9 +148,10 @@ void ScreenRun::refuse_terminal() {
     _exit(1);
 }
 
-void ScreenRun::end_by_break(void*, Screen& screen) {
+void ScreenRun::end_by_break(void* run, Screen& screen) {
     screen.model().write("^C\r\n");
     screen.release();
+    tell(static_cast<ScreenRun*>(run)->ignored_note_);
     _exit(255);
 }
 

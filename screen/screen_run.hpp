@@ -71,6 +71,7 @@ class ScreenRun {
     std::unique_ptr<Screen> screen_;
     LineInput line_input_;
     std::optional<TypedSource> typed_;
+    std::string ignored_note_; // for standard error, once the screen is given back
     bool input_ended_ = false; // a typed line has ended with the keyboard's input
     std::uint16_t limit_ = 0;
     LineCountDigits count_;

@@ -21,8 +21,9 @@ bool is_controlling_terminal(int fd) {
 constexpr int kEscapeWaitMs = 30;
 // How long the "^C" of the break key may wait for a terminal that is slow to take it.
 constexpr int kLastWordsMs = 40;
-// How often keys are read ahead to find the break key, where it arrives as a key.
-constexpr auto kKeyLookInterval = std::chrono::milliseconds(20);
+constexpr auto kKeyLookInterval = std::chrono::milliseconds(kKeyLookMs);
+// The most that one look at the terminal reads ahead.
+constexpr int kMostReadAhead = 256 * 1024;
 
 } // namespace
 
@@ -95,19 +96,27 @@ void Screen::look_for_break_key() {
 
 int Screen::read_ahead(int timeout_ms) {
     if (hung_up_) return 0;
-    char buf[256];
-    const int n = terminal_.read(buf, sizeof buf, timeout_ms);
-    if (n == 0) hung_up_ = true;
-    if (n <= 0) return n;
     if (ahead_pos_ == ahead_.size()) {
         ahead_.clear();
         ahead_pos_ = 0;
     }
-    ahead_.append(buf, static_cast<std::size_t>(n));
+    // All that the terminal holds, in one look: a break key typed behind
+    // many keys is found at once, not a bufferful at a time. (The bound is
+    // above what a terminal holds; it only keeps an endless paste from
+    // keeping the look going.)
     const int break_char = terminal_.break_character();
-    if (break_char >= 0 && std::memchr(buf, break_char, static_cast<std::size_t>(n)))
-        signals_.note_break_key();
-    return n;
+    int total = 0;
+    while (total < kMostReadAhead) {
+        char buf[4096];
+        const int n = terminal_.read(buf, sizeof buf, total == 0 ? timeout_ms : 0);
+        if (n == 0) hung_up_ = true;
+        if (n <= 0) return total > 0 ? total : n;
+        ahead_.append(buf, static_cast<std::size_t>(n));
+        if (break_char >= 0 && std::memchr(buf, break_char, static_cast<std::size_t>(n)))
+            signals_.note_break_key();
+        total += n;
+    }
+    return total;
 }
 
 void Screen::act_on_noted_signals() {

@@ -111,8 +111,9 @@ class Screen final : public ReadObserver, public WriteObserver, private ErrorSlo
     // Where the break key arrives as a key: the keys typed so far are read
     // ahead, now and then, to see whether it is among them.
     void look_for_break_key();
-    // Reads the terminal's keys into those read ahead, waiting up to
-    // `timeout_ms`; as Terminal::read. A hangup is kept for the keyboard.
+    // Reads all the keys that the terminal holds into those read ahead,
+    // waiting up to `timeout_ms` for the first; the count, or as
+    // Terminal::read when none came. A hangup is kept for the keyboard.
     int read_ahead(int timeout_ms);
     std::optional<unsigned char> next_byte(bool waiting_for_sequence);
 

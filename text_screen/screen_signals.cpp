@@ -18,11 +18,14 @@ void set_handler(int sig, void (*handler)(int)) {
 
 // Takes `sig` only where it still does what it does by default: a signal
 // ignored at start (nohup) stays ignored, and another handler (a sanitizer's) stays.
-void take_if_default(int sig, void (*handler)(int)) {
+// True when it was taken.
+bool take_if_default(int sig, void (*handler)(int)) {
     struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL &&
-        !(old.sa_flags & SA_SIGINFO))
-        set_handler(sig, handler);
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL ||
+        (old.sa_flags & SA_SIGINFO))
+        return false;
+    set_handler(sig, handler);
+    return true;
 }
 
 bool is_ignored(int sig) {
@@ -78,21 +81,34 @@ void ScreenSignals::restore_and_stop(int) {
 void ScreenSignals::install(SavedTerminal& terminal) {
     terminal_ = &terminal;
     installed_.store(this);
+    // A signal that was only blocked when the process started is a parent's
+    // leftover: the signals taken here are unblocked, so that they act.
+    sigset_t taken;
+    sigemptyset(&taken);
+    const auto take = [&taken](int sig, void (*handler)(int)) {
+        set_handler(sig, handler);
+        sigaddset(&taken, sig);
+    };
+    const auto take_default = [&taken](int sig, void (*handler)(int)) {
+        if (take_if_default(sig, handler)) sigaddset(&taken, sig);
+    };
     // SIGINT ignored at start (a background job of a script) stays ignored.
     break_is_key_ = is_ignored(SIGINT);
-    if (!break_is_key_) set_handler(SIGINT, note_break);
-    set_handler(SIGWINCH, note_resize);
-    set_handler(SIGCONT, note_continue);
-    take_if_default(SIGTSTP, restore_and_stop);
-    // Every signal whose default action ends the process; SIGPIPE and SIGXFSZ
-    // are ignored by the run, so that a failed write is a failure of its own.
-    const int ending[] = {SIGHUP,  SIGQUIT,   SIGILL,  SIGABRT, SIGBUS,  SIGFPE,
-                          SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
-                          SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+    if (!break_is_key_) take(SIGINT, note_break);
+    take(SIGWINCH, note_resize);
+    take(SIGCONT, note_continue);
+    take_default(SIGTSTP, restore_and_stop);
+    // Every signal whose default action ends the process and that can be
+    // caught (SIGPOLL is SIGIO, SIGIOT is SIGABRT); SIGPIPE and SIGXFSZ are
+    // ignored by the run, so that a failed write is a failure of its own.
+    const int ending[] = {SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+                          SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                          SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
     for (int sig : ending)
-        take_if_default(sig, restore_and_end);
+        take_default(sig, restore_and_end);
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
-        take_if_default(sig, restore_and_end);
+        take_default(sig, restore_and_end);
+    sigprocmask(SIG_UNBLOCK, &taken, nullptr);
 }
 
 void ScreenSignals::uninstall() {

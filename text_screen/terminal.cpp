@@ -98,11 +98,13 @@ void Terminal::write(std::string_view bytes) {
 
 int Terminal::watch_slice(void* self) {
     const auto& t = *static_cast<const Terminal*>(self);
-    if (!t.stop_waiting_) return kWaitSliceMs;
+    // A break key that arrives as a key cuts no wait short: it is looked for.
+    const int slice = t.break_char_ >= 0 ? kKeyLookMs : kWaitSliceMs;
+    if (!t.stop_waiting_) return slice;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         t.give_up_at_ - std::chrono::steady_clock::now());
     if (left.count() <= 0) return -1; // the rest is dropped
-    return std::min(kWaitSliceMs, static_cast<int>(left.count()));
+    return std::min(slice, static_cast<int>(left.count()));
 }
 
 void Terminal::watch_waited(void* self) {

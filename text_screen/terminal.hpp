@@ -12,6 +12,11 @@
 
 namespace join {
 
+// Where the break key arrives as a key: how often the keys typed ahead are
+// read to find it, and so the longest that a write to the terminal waits
+// without such a look.
+inline constexpr int kKeyLookMs = 20;
+
 // A window's size in cells.
 struct WindowSize {
     int columns = 80;
@@ -86,7 +91,8 @@ class Terminal {
     int break_character() const { return break_char_; }
 
     // Called while a write waits for the terminal to take its bytes: at once
-    // when a signal cuts the wait short, and at least every kWaitSliceMs.
+    // when a signal cuts the wait short, and at least every kWaitSliceMs
+    // (every kKeyLookMs where the break key arrives as a key).
     using WriteWait = void (*)(void* context);
     void on_write_wait(WriteWait wait, void* context) {
         write_wait_ = wait;

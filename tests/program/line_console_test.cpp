@@ -198,6 +198,7 @@ TEST(LineConsoleFailures, FullDisk) {
     Files f;
     write_file(f.file("a.txt"), std::string(1000, 'x') + "\n");
     ASSERT_EQ(symlink("/dev/full", f.file("a.tx~").c_str()), 0);
+    const DeviceFullTurn turn;
     const auto r = f.run(kGapjoin, {"a.txt"}, "");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(masked(r.output), report("gapjoin", "I/O error 28"));

@@ -100,9 +100,42 @@ TEST(Faults, DiskFullAndFileSizeLimitOnTheScreen) {
 
     ASSERT_EQ(unlink(dir.file("a.tx~").c_str()), 0);
     ASSERT_EQ(symlink("/dev/full", dir.file("a.tx~").c_str()), 0);
+    const DeviceFullTurn turn;
     const auto full = run_in(dir.path(), {kGapjoinScreen, "a.txt"});
     EXPECT_EQ(full.status, 101);
     EXPECT_EQ(read_file(dir.file("a.txt")), src);
+}
+
+TEST(Faults, FileSizeLimitLeavesAPrefixAsThePagesSay) {
+    std::string src;
+    for (int i = 0; i < 3000; ++i)
+        src += "word " + std::to_string(i) + "\r\n";
+    for (const auto& tool : {kGapjoin, kGapjoinScreen}) {
+        const std::string name = tool.substr(tool.find_last_of('/') + 1);
+        TempDir dir;
+        write_file(dir.file("a.txt"), src);
+        ASSERT_EQ(run_in(dir.path(), {tool, "a.txt"}).status, 0) << name;
+        const std::string full = read_file(dir.file("a.tx~"));
+        // What the page says of a target that a failure left.
+        const std::string page =
+            read_file(std::string(built_tools::manual_pages) + "/" + name + ".1");
+        const auto at = page.find("After a failure the target is incomplete");
+        ASSERT_NE(at, std::string::npos) << name;
+        const std::string account = page.substr(at, page.find(".PP", at) - at);
+        for (const long limit : {128L * 20, 1000L}) {
+            const std::string what = name + " under a limit of " + std::to_string(limit);
+            RunOptions limited;
+            limited.file_size_limit = limit;
+            const auto r = run_in(dir.path(), {tool, "a.txt"}, limited);
+            EXPECT_EQ(r.status, tool == kGapjoin ? 1 : 101) << what;
+            const std::string written = read_file(dir.file("a.tx~"));
+            EXPECT_EQ(written, full.substr(0, static_cast<std::size_t>(limit))) << what;
+            EXPECT_NE(account.find("prefix"), std::string::npos) << what << ": " << account;
+            if (account.find("whole blocks") != std::string::npos) {
+                EXPECT_EQ(written.size() % 128, 0u) << what << ": " << account;
+            }
+        }
+    }
 }
 
 TEST(Faults, OpeningFailuresChangeNoFile) {

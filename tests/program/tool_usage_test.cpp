@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -45,6 +46,68 @@ TEST(ArgumentOne, AnEmptyArgumentDoesNotCount) {
         EXPECT_EQ(r.status, 0) << tool.name;
         EXPECT_TRUE(file_exists(dir.file("BOOK.TX~"))) << tool.name;
         EXPECT_FALSE(file_exists(dir.file("~"))) << tool.name;
+    }
+}
+
+TEST(FurtherNames, AreNotConvertedAndOneLineSaysHowMany) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        std::string said; // on standard error; empty: nothing at all
+    };
+    const Case cases[] = {
+        {"one name and an empty argument", {"BOOK.TXT", ""}, ""},
+        {"three names", {"BOOK.TXT", "B.TXT", "C.TXT"}, "2 more names ignored"},
+        {"empty arguments around", {"", "BOOK.TXT", "", "B.TXT", ""}, "1 more name ignored"},
+    };
+    // Where the line sends the user: a heading of the README.
+    const std::string recipe = "A whole directory in parallel";
+    ASSERT_NE(read_file(built_tools::readme).find("\n### " + recipe + "\n"), std::string::npos);
+    for (const auto& tool : all_tools()) {
+        for (const auto& c : cases) {
+            const std::string what = tool.name + ", " + c.label;
+            TempDir dir;
+            for (const char* name : {"BOOK.TXT", "B.TXT", "C.TXT"})
+                write_file(dir.file(name), "one\r\ntwo\r\n");
+            RunOptions options;
+            options.capture_stderr = true;
+            const auto r = run_tool_in(tool, dir.path(), c.args, options);
+            EXPECT_EQ(r.status, 0) << what;
+            EXPECT_TRUE(file_exists(dir.file("BOOK.TX~"))) << what;
+            EXPECT_FALSE(file_exists(dir.file("B.TX~"))) << what;
+            EXPECT_FALSE(file_exists(dir.file("C.TX~"))) << what;
+            if (c.said.empty()) {
+                EXPECT_EQ(r.errors, "") << what;
+                continue;
+            }
+            EXPECT_TRUE(r.errors.starts_with(tool.name + ": " + c.said))
+                << what << ": " << r.errors;
+            EXPECT_NE(r.errors.find(recipe), std::string::npos) << what << ": " << r.errors;
+            EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << what;
+            EXPECT_TRUE(r.errors.ends_with("\n")) << what;
+        }
+    }
+}
+
+TEST(ScreenHelp, SaysLinesEndAtCrAndItsCommandGivesAnLfTextCrLfEnds) {
+    // An LF text, a line with a CR LF end already among them.
+    const std::string lf = "  one\ntwo\r\nthree.\n\n  four\n";
+    const std::string crlf = "  one\r\ntwo\r\nthree.\r\n\r\n  four\r\n";
+    for (const auto& tool : {kLenjoinScreenTool, kIndjoinScreenTool, kGapjoinScreenTool}) {
+        TempDir help_dir, ours;
+        const std::string help = run_tool_in(tool, help_dir.path(), {"--help"}).output;
+        EXPECT_NE(help.find("Lines end at CR or CR LF only"), std::string::npos) << help;
+        // The command shown, run as it stands, gives an LF text CR LF ends.
+        std::string command;
+        std::istringstream in(help);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(" sed ") != std::string::npos) command = line;
+        ASSERT_NE(command.find("> BOOK.TXT"), std::string::npos) << tool.name << ": " << help;
+        write_file(ours.file("book.txt"), lf);
+        RunOptions options;
+        options.cwd = ours.path();
+        ASSERT_EQ(run_process({"/bin/sh", "-c", command}, options).status, 0) << command;
+        EXPECT_EQ(read_file(ours.file("BOOK.TXT")), crlf) << command;
     }
 }
 

@@ -135,10 +135,8 @@ TEST(WhichjoinHostile, NoIconvNeededForTheTextsEncodings) {
     TempDir dir;
     // A KOI8-R text with a doubtful join: the encoding and the words come
     // from the code-page tables.
-    std::string text;
-    for (const std::string& p : paragraphs(30))
-        text += p + "\n\n";
-    text += cp866("Мы кое-\nкак дошли.\n");
+    std::string text = wrapped(paragraphs(30), Style::EmptyLines, Ends::Lf, 60);
+    text += cp866("\nМы кое-\nкак дошли.\n");
     // paragraphs() gives CP866: iconv the program makes it KOI8-R.
     write_file(dir.file("cp866.txt"), text);
     const auto conv = shell(dir, "iconv -f CP866 -t KOI8-R cp866.txt > koi8.txt");

@@ -7,6 +7,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "advisor/scan/encoding.hpp"
 #include "tests/support/built_tools.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/tmux_session.hpp"
@@ -20,7 +21,7 @@ using whichjoin_run::lines_of;
 
 namespace {
 
-const std::string kWhichjoin = built_tools::whichjoin;
+const std::string kWhichjoin = whichjoin_run::whichjoin_bin();
 
 // Runs whichjoin with standard error joined to standard output.
 RunResult run(const TempDir& dir, std::vector<std::string> args, RunOptions options = {}) {
@@ -174,22 +175,52 @@ TEST(WhichjoinProgram, BadInputGetsOneLineEachAndTheRestGoesOn) {
 TEST(WhichjoinProgram, ATextAlreadyJoinedIsSaidToBe) {
     // Paragraphs of 160 to 255 bytes, each on one line: shorter than any
     // limit, longer than texts are wrapped. The same paragraphs wrapped,
-    // even as wide as 150 bytes, are no joined text.
-    std::vector<std::string> mid;
-    for (const std::string& p : paragraphs(400))
+    // even as wide as 150 bytes, are no joined text. Lengths count
+    // characters: in UTF-8 a line wrapped at 90 letters takes 170 bytes.
+    const auto utf8 = [](const std::vector<std::string>& cp866_paragraphs) {
+        std::vector<std::string> out;
+        for (const std::string& p : cp866_paragraphs)
+            out.push_back(whichjoin::to_utf8(p, whichjoin::Encoding::Cp866));
+        return out;
+    };
+    std::vector<std::string> mid, short_ones;
+    for (const std::string& p : paragraphs(400)) {
         if (p.size() >= 160 && p.size() <= 255 && mid.size() < 30) mid.push_back(p);
+        if (p.size() < 100 && short_ones.size() < 48) short_ones.push_back(p);
+    }
     ASSERT_EQ(mid.size(), 30u);
-    std::string one_per_line;
-    for (const std::string& p : mid)
-        one_per_line += p + "\r\n";
+    ASSERT_EQ(short_ones.size(), 48u);
+    // Twelve short paragraphs (a dialogue) after each long one: a sixth of
+    // the text in lines of 160 characters and up.
+    std::vector<std::string> dialogue;
+    for (std::size_t i = 0; i < short_ones.size(); ++i) {
+        if (i % 12 == 0) dialogue.push_back(mid[i / 12]);
+        dialogue.push_back(short_ones[i]);
+    }
+    const auto one_per_line = [](const std::vector<std::string>& ps) {
+        std::string text;
+        for (const std::string& p : ps)
+            text += p + "\r\n";
+        return text;
+    };
+    // A wrapped text with a wide table: its rows and rules are no paragraphs.
+    std::string table = wrapped(mid, Style::Ragged, Ends::CrLf, 72);
+    for (int row = 0; row < 6; ++row)
+        table += "+" + std::string(80, '-') + "+" + std::string(80, '-') + "+\r\n|" +
+                 std::string(80, ' ') + "|" + std::string(74, ' ') + "cell |\r\n";
     const struct {
         const char* name;
         std::string text;
         bool joined;
     } cases[] = {
-        {"joined.txt", one_per_line, true},
+        {"joined.txt", one_per_line(mid), true},
         {"w72.txt", wrapped(mid, Style::Ragged, Ends::CrLf, 72), false},
         {"w150.txt", wrapped(mid, Style::EmptyLines, Ends::Lf, 150), false},
+        {"joined-utf8.txt", one_per_line(utf8(mid)), true},
+        {"w90-utf8.txt", wrapped(utf8(mid), Style::Ragged, Ends::CrLf, 170), false},
+        {"dialogue.txt", one_per_line(dialogue), true},
+        {"dialogue-utf8.txt", one_per_line(utf8(dialogue)), true},
+        {"table.txt", table, false},
     };
     TempDir dir;
     for (const auto& c : cases) {

@@ -178,9 +178,10 @@ TEST(WhichjoinReport, NamesThatAreNotUtf8KeepTheirBytes) {
     EXPECT_EQ(v["file"].text, "\uFFFD\uFFFD.txt");
     EXPECT_EQ(v["file_bytes"].text, "fffe2e747874");
     const std::string command = v["command"].text;
-    EXPECT_NE(command.find("$'\\xff\\xfe'"), std::string::npos) << command;
+    // Made by printf, which every POSIX shell has (dash has no $'\xff').
+    EXPECT_NE(command.find("\"$(printf '\\377\\376')\""), std::string::npos) << command;
     const auto before = snapshot(dir.path());
-    const auto ran = shell(dir, command);
+    const auto ran = shell(dir, command, "/bin/sh");
     EXPECT_EQ(ran.status, 0) << command << "\n" << ran.errors;
     // The command converted that file, and left no other one behind.
     auto after = snapshot(dir.path());

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,43 +15,84 @@
 
 using namespace testing_support;
 
-TEST(ScreenTerminal, GivenBackOnEveryWayOut) {
-    struct Case {
-        std::string label;
-        int signal;         // sent at the question; 0: the answer or keys below
-        std::string answer; // typed and ended with Enter, when not empty
-        int code;
+namespace {
+
+// A signal's name as kill -l gives it ("TRAP", "RTMIN+3").
+std::string signal_name(int sig) {
+    if (sig >= SIGRTMIN) return "RTMIN+" + std::to_string(sig - SIGRTMIN);
+    const char* abbrev = sigabbrev_np(sig);
+    return abbrev ? abbrev : std::to_string(sig);
+}
+
+struct WayOut {
+    std::string label;
+    int signal;         // sent at the question; 0: the answer or keys below
+    std::string answer; // typed and ended with Enter, when not empty
+    int code;
+};
+
+// Every signal from `first` to `last`: those that end a process by default
+// end the run too, the terminal given back first; those that do not (and
+// SIGPIPE and SIGXFSZ, which the run ignores, so that a failed write is a
+// failure of its own) leave it going.
+std::vector<WayOut> signals_between(int first, int last) {
+    const std::vector<int> goes_on = {SIGCHLD, SIGURG, SIGWINCH, SIGCONT, SIGPIPE, SIGXFSZ};
+    // Not caught by anything (SIGKILL, SIGSTOP); the stops belong to
+    // ScreenJobControl, SIGINT to the break key. Under AddressSanitizer its
+    // own handlers take the faults, report and end the process.
+    std::vector<int> elsewhere = {SIGINT, SIGKILL, SIGSTOP, SIGTSTP, SIGTTIN, SIGTTOU};
+    if (kAddressSanitizer) elsewhere.insert(elsewhere.end(), {SIGBUS, SIGFPE, SIGSEGV});
+    const auto among = [](const std::vector<int>& list, int sig) {
+        return std::find(list.begin(), list.end(), sig) != list.end();
     };
-    std::vector<Case> cases = {
-        {"normal end", 0, "5", 0},
-        {"run-time error", 0, "7x", 106},
-        {"break key", 0, "", 255},
-    };
-    const std::pair<const char*, int> ending[] = {
-        {"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},   {"SIGQUIT", SIGQUIT},
-        {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM},
-        {"SIGVTALRM", SIGVTALRM}, {"SIGABRT", SIGABRT}, {"SIGRTMIN", SIGRTMIN},
-    };
-    for (const auto& [name, sig] : ending)
-        cases.push_back({name, sig, "", 128 + sig});
-    for (const auto& c : cases) {
+    std::vector<WayOut> ways;
+    for (int sig = first; sig <= last; ++sig) {
+        if (sig > SIGSYS && sig < SIGRTMIN) continue; // the C library's own
+        if (among(elsewhere, sig)) continue;
+        if (among(goes_on, sig))
+            ways.push_back({"SIG" + signal_name(sig) + ", then the answer", sig, "5", 0});
+        else
+            ways.push_back({"SIG" + signal_name(sig), sig, "", 128 + sig});
+    }
+    return ways;
+}
+
+void expect_terminal_given_back(const std::vector<WayOut>& ways) {
+    for (const auto& c : ways) {
         ScreenRunInTmux run(kLenjoinScreen, "a.txt");
         write_file(run.dir.file("a.txt"), "x\r\n");
         run.long_line_after = true;
         run.start();
         ASSERT_TRUE(run.shows(1, kLimitQuestion)) << c.label;
-        if (c.signal != 0) {
-            kill(run.tool_pid(), c.signal);
-        } else if (!c.answer.empty()) {
+        if (c.signal != 0) kill(run.tool_pid(), c.signal);
+        if (!c.answer.empty()) {
             run.session->type(c.answer);
             run.session->keys({"Enter"});
-        } else {
+        } else if (c.signal == 0) {
             run.session->keys({"C-c"});
         }
         EXPECT_EQ(run.exit_code(), c.code) << c.label; // a signal still ends the process
         EXPECT_TRUE(run.modes_restored()) << c.label;
         EXPECT_TRUE(run.long_line_wrapped()) << c.label;
     }
+}
+
+} // namespace
+
+TEST(ScreenTerminal, GivenBackOnEveryWayOut) {
+    std::vector<WayOut> ways = {
+        {"normal end", 0, "5", 0},
+        {"run-time error", 0, "7x", 106},
+        {"break key", 0, "", 255},
+        {"SIGINT sent", SIGINT, "", 255},
+    };
+    const auto signals = signals_between(1, SIGRTMIN - 1);
+    ways.insert(ways.end(), signals.begin(), signals.end());
+    expect_terminal_given_back(ways);
+}
+
+TEST(ScreenTerminal, GivenBackOnEveryRealTimeSignal) {
+    expect_terminal_given_back(signals_between(SIGRTMIN, SIGRTMAX));
 }
 
 TEST(ScreenJobControl, StopGivesTheTerminalBackAndContinueTakesItAgain) {

@@ -127,6 +127,36 @@ TEST(ScreenStalledTerminal, EverySignalStillEndsTheRun) {
     }
 }
 
+TEST(ScreenStalledTerminal, BreakKeyTypedBehindManyKeysWhereSigintIsIgnored) {
+    // SIGINT ignored at start: Ctrl-C is a key that the run finds among
+    // those typed ahead. Here it follows 28 KB of keys that the run, whose
+    // writes wait on a terminal that reads nothing, has not taken yet.
+    for (const auto& tool : all_screen_tools()) {
+        TempDir dir;
+        PtyOptions options;
+        options.cwd = dir.path();
+        options.ignored = {SIGINT};
+        PtyRun run({tool.path}, options); // it asks, and echoes every key
+        ASSERT_TRUE(run.read_until(tool.asks_limit ? kLimitQuestion : kNameQuestion)) << tool.path;
+        std::string keys;
+        for (int i = 0; i < 7000; ++i)
+            keys += "ab\x7f\x7f";
+        keys += "\x03";
+        std::size_t taken = 0;
+        for (int round = 0; round < 2000 && taken < keys.size(); ++round) {
+            taken += run.offer(keys.substr(taken));
+            usleep(5000);
+        }
+        ASSERT_EQ(taken, keys.size()) << tool.path << ": the terminal took no more keys";
+        EXPECT_EQ(run.wait_exit(10000, false), 255) << tool.path;
+        const termios modes = run.modes();
+        EXPECT_NE(modes.c_lflag & ICANON, 0u) << tool.path;
+        EXPECT_NE(modes.c_lflag & ECHO, 0u) << tool.path;
+        EXPECT_EQ(modes.c_cc[VINTR], 3) << tool.path;
+        EXPECT_FALSE(file_exists(dir.file("~"))) << tool.path;
+    }
+}
+
 TEST(ScreenStalledTarget, BreakKeyWhileAFifoTargetTakesNoMore) {
     std::string text;
     for (int i = 0; i < 20000; ++i)

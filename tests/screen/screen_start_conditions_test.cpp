@@ -1,6 +1,7 @@
 // The screen tools as other programs start them: under nohup (SIGHUP
 // ignored) when the terminal hangs up, as a script's background job
-// (SIGINT ignored), and under a small address-space limit. On a
+// (SIGINT ignored), with signals blocked in the inherited mask, and under a
+// small address-space limit. On a
 // pseudo-terminal of the test's own.
 
 #include <gtest/gtest.h>
@@ -135,6 +136,49 @@ TEST(ScreenBreakKey, SigintIgnoredAtStartStaysIgnoredAndCtrlCStillBreaks) {
         if (c.where == Where::FifoOpen) {
             EXPECT_FALSE(file_exists(dir.file("a.tx~"))) << c.label;
         }
+    }
+}
+
+TEST(ScreenSignals, BlockedAtStartTheyActAsUsual) {
+    // A parent's mask left over: the signals that the run handles are unblocked.
+    std::vector<int> every;
+    for (int sig = 1; sig <= SIGRTMAX; ++sig)
+        every.push_back(sig);
+    struct Case {
+        const char* label;
+        std::vector<int> blocked;
+        int signal; // sent at the question; 0: Ctrl-C typed
+        int code;
+    };
+    const Case cases[] = {
+        {"Ctrl-C, SIGINT blocked", {SIGINT}, 0, 255},
+        {"SIGTERM, SIGTERM blocked", {SIGTERM}, SIGTERM, 128 + SIGTERM},
+        {"Ctrl-C, every signal blocked", every, 0, 255},
+        {"SIGHUP, every signal blocked", every, SIGHUP, 128 + SIGHUP},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        write_file(dir.file("a.txt"), "one\r\n");
+        PtyOptions options;
+        options.cwd = dir.path();
+        options.blocked = c.blocked;
+        PtyRun run({kLenjoinScreen, "a.txt"}, options);
+        ASSERT_TRUE(run.read_until(kLimitQuestion)) << c.label;
+        if (c.signal != 0)
+            kill(run.pid(), c.signal);
+        else
+            run.type("\x03");
+        EXPECT_EQ(run.wait_exit(10000), c.code) << c.label;
+        if (c.signal == 0) {
+            EXPECT_NE(run.output().find("^C"), std::string::npos) << c.label;
+        }
+        const termios modes = run.modes();
+        EXPECT_NE(modes.c_lflag & ICANON, 0u) << c.label;
+        EXPECT_NE(modes.c_lflag & ECHO, 0u) << c.label;
+        // Line wrapping is on again: its sequence came last.
+        EXPECT_GT(run.output().rfind("\x1b[?7h") + 1, run.output().rfind("\x1b[?7l") + 1)
+            << c.label;
+        EXPECT_FALSE(file_exists(dir.file("a.tx~"))) << c.label;
     }
 }
 

@@ -36,6 +36,38 @@ TEST(ScreenRun, ArgumentGivenAt80x25And80x24) {
     }
 }
 
+TEST(ScreenRun, FurtherNamesAreSaidBelowTheFinalScreen) {
+    struct Case {
+        const char* label;
+        std::string args;
+        std::string answer; // typed with Enter; empty: Ctrl-C
+        int code;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"a complete run", "a.txt b.txt c.txt", "5", 0, "2 more names ignored"},
+        {"a failure", "missing.txt b.txt", "5", 2, "1 more name ignored"},
+        {"the break key", "a.txt b.txt", "", 255, "1 more name ignored"},
+    };
+    for (const auto& c : cases) {
+        ScreenRunInTmux run(kLenjoinScreen, c.args);
+        write_file(run.dir.file("a.txt"), "one\r\n");
+        write_file(run.dir.file("b.txt"), "two\r\n");
+        run.start();
+        ASSERT_TRUE(run.shows(1, kLimitQuestion)) << c.label;
+        if (c.answer.empty()) {
+            run.session->keys({"C-c"});
+        } else {
+            run.session->type(c.answer);
+            run.session->keys({"Enter"});
+        }
+        EXPECT_EQ(run.exit_code(), c.code) << c.label;
+        EXPECT_TRUE(run.shows_anywhere("lenjoin-screen: " + c.said)) << c.label;
+        EXPECT_FALSE(file_exists(run.dir.file("b.tx~"))) << c.label;
+        EXPECT_TRUE(run.modes_restored()) << c.label;
+    }
+}
+
 TEST(ScreenRun, QuestionAndNameDialogueRows) {
     ScreenRunInTmux run(kLenjoinScreen, "");
     write_file(run.dir.file("MY BOOK.TXT"), "a\rb\r");

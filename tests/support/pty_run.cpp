@@ -46,9 +46,11 @@ using Clock = std::chrono::steady_clock;
         signal(sig, SIG_DFL);
     for (int sig : options.ignored)
         signal(sig, SIG_IGN);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    sigset_t mask;
+    sigemptyset(&mask);
+    for (int sig : options.blocked)
+        sigaddset(&mask, sig);
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
     setenv("LANG", "C.UTF-8", 1);
     unsetenv("LC_ALL");
     // The terminal is the test's own, and so is its type: a suite started

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -295,6 +296,19 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     const std::string cmd = "chmod -R u+rwx '" + path_ + "' 2>/dev/null; rm -rf '" + path_ + "'";
     (void)!std::system(cmd.c_str());
+}
+
+DeviceFullTurn::DeviceFullTurn() {
+    // Read-only and readable by all, so that suites of other users can share it.
+    fd_ =
+        ::open("/tmp/paragraph-joiners-tests.dev-full.lock", O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) throw std::runtime_error("cannot open the /dev/full turn's lock file");
+    while (::flock(fd_, LOCK_EX) != 0)
+        if (errno != EINTR) throw std::runtime_error("cannot take the /dev/full turn");
+}
+
+DeviceFullTurn::~DeviceFullTurn() {
+    ::close(fd_);
 }
 
 void write_file(const std::string& path, const std::string& bytes) {

@@ -72,6 +72,22 @@ class TempDir {
     std::string path_;
 };
 
+// Held while a test makes /dev/full a tool's target. The tools lock their
+// target exclusively and never wait for the lock, and every such target is
+// the one device: two of these tests at once (ctest -j, or two suites on one
+// machine) would see "File access denied" instead of the full disk. The
+// tests wait for each other on a lock file of their own instead.
+class DeviceFullTurn {
+  public:
+    DeviceFullTurn();
+    ~DeviceFullTurn();
+    DeviceFullTurn(const DeviceFullTurn&) = delete;
+    DeviceFullTurn& operator=(const DeviceFullTurn&) = delete;
+
+  private:
+    int fd_ = -1;
+};
+
 void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);

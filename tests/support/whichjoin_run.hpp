@@ -27,15 +27,17 @@ inline testing_support::RunResult whichjoin(const testing_support::TempDir& dir,
     return testing_support::run_process(args, o);
 }
 
-// A command as pasted into bash in `dir`, with the built tools on PATH.
+// A command as pasted into a shell (bash, unless another is named) in
+// `dir`, with the built tools on PATH.
 inline testing_support::RunResult shell(const testing_support::TempDir& dir,
-                                        const std::string& command) {
+                                        const std::string& command,
+                                        const std::string& sh = "/bin/bash") {
     const std::string tool = testing_support::built_tools::lenjoin;
     testing_support::RunOptions o;
     o.cwd = dir.path();
     o.capture_stderr = true;
     o.env = {"PATH=" + tool.substr(0, tool.rfind('/')) + ":/usr/bin:/bin"};
-    return testing_support::run_process({"/bin/bash", "-c", command}, o);
+    return testing_support::run_process({sh, "-c", command}, o);
 }
 
 inline std::vector<std::string> lines_of(const std::string& s) {

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "advisor/encoding.hpp"
+#include "advisor/scan/encoding.hpp"
 
 namespace whichjoin_texts {
 namespace {

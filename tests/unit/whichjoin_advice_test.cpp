@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "advisor/examine.hpp"
-#include "advisor/report.hpp"
+#include "advisor/report/examine.hpp"
+#include "advisor/report/report.hpp"
 #include "core/join_loop.hpp"
 #include "rules/gap_rule.hpp"
 #include "rules/indent_rule.hpp"

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "advisor/examine.hpp"
-#include "advisor/join_ledger.hpp"
+#include "advisor/hyphens/join_ledger.hpp"
+#include "advisor/report/examine.hpp"
+#include "advisor/report/report.hpp"
 #include "tests/support/run_process.hpp"
 
 using namespace testing_support;
@@ -125,4 +126,58 @@ TEST(WhichjoinJoins, JoinsPastWhatIsKeptAreCountedNotChecked) {
     const whichjoin::JoinReport gap = ledger.report(whichjoin::JoinFamily::Gap, &words, letters);
     EXPECT_EQ(gap.joins, 0u);
     EXPECT_EQ(gap.unchecked, 0u);
+}
+
+TEST(WhichjoinJoins, EveryDashAfterASignOrADigitIsDoubtful) {
+    // The tools remove a line-end hyphen after any byte but a blank; after a
+    // sign or a digit that glues two words, or a number and a word. Each
+    // such join is doubtful, whatever the words say; one after a letter is
+    // judged as ever.
+    const char* const lines[] = {
+        "Он стоял у самого окна и сказал нам: живите дурно,-",       // 1
+        "живите, как хотите, - и ушёл. Она ответила: \"Знаю\",-",    // 2
+        "сказал он тогда, и было это в далёком уже году 1990-",      // 3
+        "х годах, когда всё ещё только начиналось. Конец.-",         // 4
+        "Вот и всё, что было сказано в тот вечер на площади у окна", // 5
+        "старого дома, и никто не знал, откуда пришла эта тиши-",    // 6: a plain split
+        "на, стоявшая над рекой всю ночь до самого утра у воды.",    // 7
+    };
+    const struct {
+        std::uint64_t line;
+        const char *before, *after;
+    } expected[] = {
+        {1, "дурно,", "живите,"},
+        {2, "\"Знаю\",", "сказал"},
+        {3, "1990", "х"},
+        {4, "Конец.", "Вот"},
+    };
+    for (const auto e : {whichjoin::Encoding::Cp866, whichjoin::Encoding::Utf8,
+                         whichjoin::Encoding::Windows1251, whichjoin::Encoding::Koi8r}) {
+        SCOPED_TRACE(whichjoin::encoding_name(e));
+        std::string t;
+        for (const char* l : lines)
+            t += whichjoin::from_utf8(l, e) + "\n";
+        TempDir dir;
+        write_file(dir.file("t.txt"), t);
+        whichjoin::FileReport r;
+        {
+            join::ErrorSlot failure;
+            whichjoin::examine(dir.file("t.txt"), r, failure);
+            ASSERT_EQ(failure.take_error(), 0);
+        }
+        EXPECT_EQ(r.joins.joins, 5u);
+        ASSERT_EQ(r.joins.listed.size(), 4u);
+        EXPECT_EQ(r.joins.doubtful, 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            const whichjoin::DoubtfulJoin& j = r.joins.listed[i];
+            EXPECT_EQ(j.line, expected[i].line);
+            EXPECT_EQ(whichjoin::to_utf8(j.before, e), expected[i].before);
+            EXPECT_EQ(whichjoin::to_utf8(j.after, e), expected[i].after);
+            EXPECT_EQ(whichjoin::to_utf8(j.joined, e),
+                      std::string(expected[i].before) + expected[i].after);
+            EXPECT_EQ(j.reason, whichjoin::JoinDoubt::AfterSign);
+            EXPECT_EQ(std::string(whichjoin::reason_text(j.reason)),
+                      "a dash after punctuation or a digit");
+        }
+    }
 }

@@ -9,10 +9,10 @@
 #include <functional>
 #include <random>
 
-#include "advisor/advice.hpp"
-#include "advisor/candidate_tally.hpp"
-#include "advisor/edge_model.hpp"
-#include "advisor/text_pass.hpp"
+#include "advisor/model/advice.hpp"
+#include "advisor/model/candidate_tally.hpp"
+#include "advisor/model/edge_model.hpp"
+#include "advisor/model/text_pass.hpp"
 
 using namespace whichjoin;
 

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <random>
+#include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
-#include "advisor/line_scanner.hpp"
+#include "advisor/scan/line_scanner.hpp"
+#include "core/buffer_sizes.hpp"
 #include "io/source_reader.hpp"
 #include "rules/indent_rule.hpp"
 #include "rules/length_rule.hpp"
@@ -169,6 +173,114 @@ TEST(WhichjoinScanner, RulesTreatTheKeptFormAsTheWholeLine) {
         EXPECT_EQ(whole.line_end_before, part.line_end_before);
         EXPECT_EQ(whole.text.size(), part.text.size() + kept.omitted);
         EXPECT_EQ(a.glue_next, b.glue_next);
+        ::close(fd);
+    }
+}
+
+namespace {
+
+// Counts the bytes the scanner reads.
+class ByteCount final : public whichjoin::BlockObserver {
+  public:
+    bool block(const char*, std::size_t size) override {
+        seen += size;
+        return true;
+    }
+    std::size_t seen = 0;
+};
+
+// A pipe whose writer hands `bytes` over in small writes, as a slow producer would.
+class SlowPipe {
+  public:
+    explicit SlowPipe(std::string bytes) : bytes_(std::move(bytes)) {
+        if (::pipe(fds_) != 0) throw std::runtime_error("pipe");
+        // A reader that stops early leaves the writer an EPIPE, not a signal.
+        std::signal(SIGPIPE, SIG_IGN);
+        writer_ = std::thread([this] {
+            for (std::size_t at = 0; at < bytes_.size(); at += 1000)
+                if (::write(fds_[1], bytes_.data() + at,
+                            std::min<std::size_t>(1000, bytes_.size() - at)) < 0)
+                    break;
+            ::close(fds_[1]);
+        });
+    }
+    ~SlowPipe() {
+        ::close(fds_[0]);
+        writer_.join();
+    }
+    SlowPipe(const SlowPipe&) = delete;
+    SlowPipe& operator=(const SlowPipe&) = delete;
+    int fd() const { return fds_[0]; }
+
+  private:
+    std::string bytes_;
+    int fds_[2] = {-1, -1};
+    std::thread writer_;
+};
+
+} // namespace
+
+TEST(WhichjoinScanner, APipeShowsTheFirstBlockOfAFile) {
+    // The first block is looked at before any line is cut: of a pipe, as
+    // much as a file's first read gives, however the writer hands it over;
+    // the lines then begin with it.
+    std::string text;
+    for (int i = 0; text.size() < 200000; ++i)
+        text += "line " + std::to_string(i) + (i % 7 ? "\r\n" : "\r");
+    for (const std::size_t size : {std::size_t{10}, join::kInputBufferSize + 1, text.size()}) {
+        SCOPED_TRACE(size);
+        const std::string bytes = text.substr(0, size);
+        TempDir dir;
+        write_file(dir.file("t"), bytes);
+        SlowPipe pipe(bytes);
+        whichjoin::LineScanner scanner(join::LineEnds::LineConsole);
+        scanner.attach(pipe.fd());
+        ByteCount count;
+        scanner.set_observer(&count);
+        const std::string_view first = scanner.first_block();
+        EXPECT_EQ(first, bytes.substr(0, join::kInputBufferSize));
+        EXPECT_EQ(count.seen, first.size());
+        // Seen to hold CR line ends: the lines are cut at CR.
+        scanner.set_ends(join::LineEnds::Screen);
+        Lines lines;
+        whichjoin::ScannedLine l;
+        while (scanner.next(l))
+            lines.emplace_back(l.line);
+        EXPECT_EQ(scanner.error(), 0);
+        EXPECT_EQ(lines, with_source_reader(dir.file("t"), join::LineEnds::Screen, 100));
+    }
+}
+
+TEST(WhichjoinScanner, ACtrlZEndsThePipeWhereItEndsTheFile) {
+    // After the Ctrl-Z that ends the lines, a pipe is read on to the end of
+    // the block a file's reads would have stopped at, and no further.
+    const std::string before = std::string(join::kInputBufferSize + 500, 'a') + "\r\n";
+    for (const std::size_t after : {std::size_t{3}, std::size_t{100000}}) {
+        SCOPED_TRACE(after);
+        const std::string bytes = before + "\x1a" + std::string(after, 'z');
+        TempDir dir;
+        write_file(dir.file("t"), bytes);
+        const int fd = ::open(dir.file("t").c_str(), O_RDONLY);
+        SlowPipe pipe(bytes);
+        std::size_t seen[2] = {0, 0};
+        for (const int from : {fd, pipe.fd()}) {
+            whichjoin::LineScanner scanner(join::LineEnds::Screen);
+            scanner.attach(from);
+            ByteCount count;
+            scanner.set_observer(&count);
+            (void)scanner.first_block();
+            whichjoin::ScannedLine l;
+            std::size_t lines = 0;
+            while (scanner.next(l))
+                ++lines;
+            EXPECT_EQ(lines, 1u);
+            EXPECT_EQ(scanner.ctrl_z_offset(), static_cast<std::int64_t>(before.size()));
+            scanner.read_to_block_end();
+            EXPECT_FALSE(scanner.next(l));
+            seen[from == fd] = count.seen;
+        }
+        EXPECT_EQ(seen[0], seen[1]);
+        EXPECT_EQ(seen[1], std::min(bytes.size(), 2 * join::kInputBufferSize));
         ::close(fd);
     }
 }

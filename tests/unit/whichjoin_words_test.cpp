@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "advisor/encoding.hpp"
-#include "advisor/language.hpp"
-#include "advisor/word_index.hpp"
+#include "advisor/hyphens/language.hpp"
+#include "advisor/hyphens/word_index.hpp"
+#include "advisor/scan/encoding.hpp"
 
 namespace {
 

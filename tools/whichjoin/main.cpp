@@ -12,9 +12,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "advisor/dictionary.hpp"
-#include "advisor/examine.hpp"
-#include "advisor/report.hpp"
+#include "advisor/hyphens/dictionary.hpp"
+#include "advisor/report/examine.hpp"
+#include "advisor/report/report.hpp"
 #include "console/locale_charset.hpp"
 #include "core/version.hpp"
 #include "io/descriptor_io.hpp"
@@ -100,9 +100,19 @@ bool report_on(const std::string& name, bool json, const whichjoin::TextStyle& s
     return false;
 }
 
+// Memory ran out before any file was looked at (the command line, the
+// locale): there is no file to end and perhaps no memory to throw with, so
+// a message, and the run ends with 1.
+void out_of_memory_at_start() {
+    constexpr char m[] = "whichjoin: out of memory\n";
+    (void)join::write_all(2, m, sizeof m - 1);
+    std::_Exit(1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    std::set_new_handler(out_of_memory_at_start);
     join::reserve_failure_memory();
     bool json = false, options = true;
     std::vector<std::string> files;
@@ -136,6 +146,8 @@ int main(int argc, char** argv) {
     style.charset = join::locale_charset();
     style.picture.width = terminal_width();
     style.picture.blocks = ::isatty(1) && join::charset_is_utf8(style.charset);
+    // From here on, running out of memory ends the file being examined.
+    std::set_new_handler(nullptr);
     int status = 0;
     bool first = true;
     for (const std::string& f : files) {

@@ -1,0 +1,97 @@
+#pragma once
+// What each candidate (the Gap rule, the Indent rule, the Length rule at
+// every limit) would make of a text, told boundary by boundary between its
+// text lines: the paragraphs it writes and how many of them are expected to
+// be true paragraphs kept whole. A paragraph that a rule writes is a true
+// one when a paragraph edge stands at each of its ends and none inside, and
+// a true paragraph (not a heading, a list entry or a table row) begins on
+// its first line; its expected worth is the product of those chances.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "advisor/model/edge_model.hpp"
+
+namespace whichjoin {
+
+// The Length rule's limits that are tried: 0 up to kLimits - 1. A line of
+// kLimits bytes or more is never short for any of them.
+inline constexpr std::size_t kLimits = 256;
+
+// Paragraph lengths, exact below 16 bytes and in eighths of a power of two above.
+inline constexpr std::size_t kLengthBins = 128;
+std::size_t length_bin(std::uint64_t bytes);
+std::uint64_t bin_middle(std::size_t bin);
+
+struct CandidateResult {
+    double whole = 0;             // expected true paragraphs kept whole
+    std::uint64_t paragraphs = 0; // paragraphs written
+    std::uint64_t median = 0;     // bytes, to within an eighth of a power of two
+    std::uint64_t longest = 0;    // bytes
+};
+
+// One candidate whose decisions are told one boundary at a time.
+class RuleTally {
+  public:
+    // A text line of `bytes` bytes (as joined: trimmed, with its separator).
+    void line(std::uint64_t bytes) { bytes_ += bytes; }
+    // The boundary after the last text line, with the chance of an edge
+    // there and the chance that a true paragraph begins after it (given an edge).
+    void boundary(bool breaks, double edge, double start);
+    CandidateResult finish() const;
+
+  private:
+    double open_ = 1.0; // chance that the paragraph being written is true so far
+    std::uint64_t bytes_ = 0;
+    double whole_ = 0;
+    std::uint64_t paragraphs_ = 0, longest_ = 0;
+    std::array<std::uint32_t, kLengthBins> bins_{};
+};
+
+// The Length rule at every limit at once. For one boundary, every limit
+// decides the same but for a threshold: the limits above it end the
+// paragraph there, the others go on. So a higher limit ends a paragraph
+// wherever a lower one does, and the limits fall into runs that began their
+// open paragraph at the same boundary: a break closes the runs above the
+// threshold and opens one run for all of them. Each close adds its
+// paragraph to the run's limits at once (difference arrays), so a boundary
+// costs the same whatever the number of limits. The longest paragraph needs
+// no more: a paragraph closed for the limits below `to` is as long as one of
+// every limit below `to` will be (the lower limits' open paragraphs began no
+// later and go on), so each close notes its length at `to - 1` only, and a
+// limit's longest is the most noted at it or above.
+class LimitTally {
+  public:
+    LimitTally();
+    // A text line of `bytes` bytes as joined.
+    void line(std::uint64_t bytes) { bytes_ += bytes; }
+    // Limits above `threshold` break here (-1: every limit; kLimits or more: none).
+    void boundary(int threshold, double edge, double start);
+    CandidateResult finish(std::size_t limit) const;
+
+  private:
+    struct Run {
+        std::size_t from = 0;    // the lowest limit of the run; it goes up to the next run's
+        double open = 1.0;       // the chance of a true start at the paragraph's start
+        double product = 1.0;    // the running product when it started
+        std::int64_t scale = 0;  // and its scale
+        std::uint64_t bytes = 0; // the bytes before it
+    };
+    double chance_so_far(const Run& r) const;
+    void close(const Run& r, std::size_t to, double edge);
+
+    std::vector<Run> runs_;
+    // The product of the chances of no edge over every boundary so far,
+    // kept above 1e-100 by scaling (`scale_` counts the factors of 1e-100).
+    double product_ = 1.0;
+    std::int64_t scale_ = 0;
+    std::uint64_t bytes_ = 0;
+    std::vector<double> whole_; // difference arrays over the limits
+    std::vector<std::int64_t> paragraphs_;
+    std::vector<std::int64_t> bins_;     // kLengthBins rows of kLimits + 1
+    std::vector<std::uint64_t> longest_; // the longest closed below each limit + 1
+};
+
+} // namespace whichjoin

@@ -1,0 +1,192 @@
+#pragma once
+// How likely a paragraph edge is between two neighbouring text lines, from
+// the signals the text itself gives there: what stands between them (an
+// empty line or not), how the first ends and the next begins, whether the
+// next line's first word would have fitted on the first (a wrapped line
+// leaves no such room), a change of indentation and lines deeper than the
+// text's usual indentation, and the style of the text
+// read so far (whether it separates its paragraphs by empty lines or by
+// indentation). The chance is a logistic function of these signals whose
+// weights (edge_weights.cpp) are fitted by bench/whichjoin_fit.py on the real
+// and the synthetic books of bench/. A second set of weights over the same
+// signals gives the chance that a true paragraph, and not a heading, a list
+// entry or a table row, begins on the next line: the paragraphs the
+// measured share counts.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace whichjoin {
+
+// How a text line ends.
+enum class End : std::uint8_t {
+    Sentence,    // ".", "!" or "?": the Length rule ends the paragraph there
+    Closed,      // a sentence mark inside closing quotes or brackets
+    Colon,       // ":"
+    Punctuation, // any other sign
+    Word,        // a letter, a digit or a comma
+    SplitHyphen, // a hyphen that the rules remove, gluing the next line on
+    KeptHyphen,  // a hyphen after a blank: it stays
+};
+inline constexpr std::size_t kEndKinds = 7;
+
+// How a text line begins.
+enum class Start : std::uint8_t { Capital, Small, Digit, Dash, Bullet, Other };
+inline constexpr std::size_t kStartKinds = 6;
+
+// What stands between two text lines: nothing, an empty line, or only lines of blanks.
+enum class Gap : std::uint8_t { None, Empty, Blank };
+inline constexpr std::size_t kGapKinds = 3;
+
+// The style of the text so far: how often a gap, and how often a deeper
+// indentation without a gap, stands between two text lines.
+enum class Share : std::uint8_t { Rare, Some, Often };
+inline constexpr std::size_t kShareKinds = 3;
+
+// The room the first line leaves for the next line's first word, in bins.
+inline constexpr std::size_t kRoomBins = 6;
+
+struct EdgeSignals {
+    Gap gap = Gap::None;
+    End end = End::Word;        // of the first line
+    Start start = Start::Other; // of the next line
+    int room = 0;               // the wrap width less the first line and the next word
+    int first_indent = 0;       // leading blanks of each line
+    int next_indent = 0;
+    Share gap_style = Share::Rare;
+    Share indent_style = Share::Rare;
+    // Each line whole (leading blanks and all) under 0.6 of the wrap width:
+    // a lone short line is mostly a heading or a list entry.
+    bool first_short = false;
+    bool next_short = false;
+    // The commonest indentation of the text lines so far: lines deeper than
+    // it are mostly a code block, a list or a table.
+    int usual_indent = 0;
+    // Each line begins or ends like a line of program code (code_like).
+    bool first_code = false;
+    bool next_code = false;
+};
+
+// The fitted weights of the logistic model, in logits.
+struct EdgeWeights {
+    double bias;
+    double gap[kGapKinds];
+    double end[kEndKinds];
+    double start[kStartKinds];
+    double room[kRoomBins];
+    double indent_step[3]; // the next line deeper, shallower, the same
+    double end_room[kEndKinds][3];
+    double next_indented; // no gap, and the next line indented at all
+    double gap_style[kShareKinds][kGapKinds];
+    double indent_style[kShareKinds][2]; // not deeper, deeper
+    // The style, what separates the lines (none, empty, blank, deeper) and
+    // how the first ends (a sentence mark, a word, other).
+    double style[kShareKinds][kShareKinds][4][3];
+    // Whether the first and the next line are short, and whether a gap stands between.
+    double shape[2][2][2];
+    // Whether the first and the next line are deeper than the usual indentation.
+    double block[2][2];
+    // Whether the first and the next line look like program code.
+    double code[2][2];
+};
+
+extern const EdgeWeights kEdgeWeights;  // an edge between the two lines
+extern const EdgeWeights kStartWeights; // a true paragraph begins on the next line
+
+// The constants of the model besides the fitted weights, each with its reason.
+struct ModelParameters {
+    // Candidates whose expected kept paragraphs differ by less than this
+    // share of the text's paragraphs are a tie: then the Gap rule is
+    // preferred (any line end works), then the Indent rule, then the Length
+    // rule. The model credits a Length limit for lines that begin no
+    // paragraph (navigation lines, captions) put on lines of their own;
+    // judged held out on the real books, 1.5% chose better than 0.5% and 1%
+    // (gap 0.63 points against 0.88 and 0.85), 2% and 3% about alike (0.64,
+    // 0.58, the same books below): the smallest tie that gains is taken.
+    double tie = 0.015;
+    // Among the limits whose expected results are within the tie of the
+    // best limit's, the one advised stands this far from the lowest of them
+    // to the highest. The model cannot tell them apart, and one amid them
+    // stands off the line lengths where the result falls away. Judged held
+    // out on both benchmarks against the middle of the limits of the very
+    // best result (as before): 0.6 kept 1 real book more than 5 points below
+    // the best against 4 (gap 0.71 points against 0.63), the synthetic books
+    // at most 1.3 below either way; 0.4, 0.5 and 2/3 did worse on one or the
+    // other (2, 1 and 2 books; 2.0 points below on a synthetic book at 0.5).
+    double limit_place = 0.6;
+    // The style bins, in thousandths of the boundaries: under 3% is rare,
+    // under 12% some (a paragraph of eight lines or fewer that starts
+    // indented makes it often).
+    std::uint64_t rare_share = 30;
+    std::uint64_t some_share = 120;
+    // The wrap width is the width at most this share of the lines so far
+    // exceed: real renderings hold long lines (a heading's underline, a
+    // table's rows and rules, a link, a code line) that a smaller share takes
+    // for the width, and the room signal is then lost. Chosen on both
+    // benchmarks among 2% and 30%: 12% and up are alike on prose, 20% and up
+    // best on real documents.
+    double width_overflow = 0.20;
+    // It is worked out again after every this many lines (after every line
+    // of the first ones), which keeps the pass cheap.
+    std::uint32_t width_every = 64;
+    // A text seems joined already (one line per paragraph) when at least
+    // joined_prose_share of its text, counted in characters, stands in
+    // lines of joined_line characters and up that read as prose, or at
+    // least joined_share in such lines of any kind: longer than texts are
+    // wrapped. Characters, not bytes: a UTF-8 text wrapped at 90 letters
+    // has lines of 170 bytes, and a joined text of short paragraphs has
+    // few lines of 160 bytes in CP866. On the benchmarks' 150 wrapped
+    // books, in CP866 and in UTF-8, the share in such lines is at most 0.16
+    // (an html2text rendering's wide table rows and rules), in those that
+    // read as prose at most 0.062 (pandoc's table cells): none is said
+    // joined (a quarter in lines of 160 bytes said so of 2 in UTF-8). Of
+    // the tools' results on them that joined a third of the lines or more
+    // (the Gap and Indent rules, the Length rule at 0, at the wrap width
+    // less 8 and as advised), all 521 in CP866 and 481 in UTF-8 are (that
+    // test missed 9 in CP866); of the fortunes of fortunes-ru joined one
+    // paragraph to a line, 46 of 98 in either encoding, where it caught 6
+    // and 51 (bench/whichjoin_joined.py).
+    std::uint64_t joined_line = 160;
+    double joined_share = 0.25;
+    double joined_prose_share = 0.10;
+};
+
+inline constexpr ModelParameters kModel{};
+
+int room_bin(int room);
+Share share_kind(std::uint64_t part, std::uint64_t whole, const ModelParameters& m = kModel);
+
+// The chance that a paragraph edge stands at a boundary with these signals
+// (with kStartWeights: that a true paragraph begins after it).
+double edge_chance(const EdgeSignals& s, const EdgeWeights& w = kEdgeWeights);
+
+// Whether a trimmed text line begins or ends like a line of program code
+// (#include, a brace, a comment, a bracket, a shell prompt; a semicolon, a
+// brace, an open bracket or a backslash at the end): code blocks are no
+// paragraphs, and a rule that keeps each line of one apart gains nothing.
+bool code_like(std::string_view trimmed);
+
+// The signals as the model sees them, each in its bin, packed into 24 bits:
+// two boundaries with the same key have the same chances.
+std::uint32_t edge_key(const EdgeSignals& s);
+
+// Both chances of a boundary, each worked out once for each key that comes
+// up (a text shows a few hundred): the pass then costs no exp per boundary.
+class EdgeChances {
+  public:
+    struct Pair {
+        double edge = 0, start = 0;
+    };
+    Pair at(const EdgeSignals& s);
+
+  private:
+    struct Slot {
+        std::uint32_t key = UINT32_MAX;
+        Pair chances;
+    };
+    std::array<Slot, 4096> slots_{};
+};
+
+} // namespace whichjoin

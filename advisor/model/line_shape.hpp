@@ -1,0 +1,40 @@
+#pragma once
+// Whether a text stands one paragraph to a line already: how much of it, in
+// characters, stands in lines longer than texts are wrapped, and how much
+// in such lines that read as prose (not a table's row or rule, which a
+// rendering of a document writes as wide as the table is). Counted in
+// characters, so that a UTF-8 text (two bytes to a Cyrillic letter) and the
+// same text in CP866 (one) look alike: for each line both counts are kept,
+// bytes and UTF-8 characters, and the text's encoding picks one at the end.
+
+#include <cstdint>
+#include <string_view>
+
+namespace whichjoin {
+
+struct LineShape {
+    std::uint64_t text = 0;  // characters of the text lines, trimmed
+    std::uint64_t wide = 0;  // of them, in lines of ModelParameters::joined_line and up
+    std::uint64_t prose = 0; // of those, in lines that read as prose
+};
+
+// A long line that is a table's row or rule, not a paragraph: a twentieth
+// of its bytes or more in runs of four or more of one sign ("----",
+// "____", "===="), or more cell bars ("|") than one in a hundred bytes.
+bool table_like(std::string_view trimmed);
+
+class LineShapes {
+  public:
+    // One text line: `trimmed` is its kept form after the leading blanks,
+    // `bytes` its whole trimmed length (the bytes left out of a very long
+    // line count as characters each).
+    void add(std::string_view trimmed, std::uint64_t bytes);
+    // The shape in bytes (one byte one character: CP866 and the like) or in
+    // UTF-8 characters.
+    const LineShape& shape(bool utf8) const { return utf8 ? utf8_ : bytes_; }
+
+  private:
+    LineShape bytes_, utf8_;
+};
+
+} // namespace whichjoin
