@@ -53,6 +53,9 @@ using Clock = std::chrono::steady_clock;
     sigprocmask(SIG_SETMASK, &mask, nullptr);
     setenv("LANG", "C.UTF-8", 1);
     unsetenv("LC_ALL");
+    // The terminal is the test's own, and so is its type: a suite started
+    // from cron, a CI job or ssh without a terminal has no TERM to pass on.
+    setenv("TERM", "xterm", 1);
     for (const auto& entry : options.env)
         putenv(const_cast<char*>(entry.c_str()));
     std::vector<char*> args;

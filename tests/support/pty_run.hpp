@@ -17,7 +17,7 @@ struct PtyOptions {
     std::vector<int> ignored;      // signals ignored when the tool starts (nohup, a script's job)
     std::vector<int> blocked;      // signals blocked in the mask that the tool starts with
     long address_space_limit = -1; // RLIMIT_AS in bytes, when not negative
-    std::vector<std::string> env;  // extra NAME=VALUE entries (LANG=C.UTF-8 is set)
+    std::vector<std::string> env;  // extra NAME=VALUE entries (LANG=C.UTF-8 and TERM=xterm are set)
     std::string stdin_path;        // standard input from this file instead of the terminal
 };
 
