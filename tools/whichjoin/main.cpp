@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "advisor/apply/apply_main.hpp"
 #include "advisor/hyphens/dictionary.hpp"
 #include "advisor/report/examine.hpp"
 #include "advisor/report/report.hpp"
@@ -115,6 +116,11 @@ int main(int argc, char** argv) {
     std::set_new_handler(out_of_memory_at_start);
     join::reserve_failure_memory();
     bool json = false, options = true;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& a : args) {
+        if (a == "--") break;
+        if (a == "--apply") return whichjoin::apply_main(args);
+    }
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
