@@ -25,12 +25,14 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: whichjoin [--json] FILE...\n"
+    "       whichjoin --apply [OPTION]... PATH...   (see whichjoin --apply --help)\n"
     "\n"
     "Reads each hard-wrapped text FILE and tells which of the five joining tools\n"
     "and, for lenjoin, which limit fit it, with the exact command to run. It shows\n"
     "the text's shape and a picture of its line lengths, the result to expect, and\n"
     "the hyphen joins whose joined word looks wrong. No file is written.\n"
     "\n"
+    "  --apply    convert every text under PATH by its own advice\n"
     "  --json     one JSON object per file, one per line (UTF-8)\n"
     "  --help     this text\n"
     "  --version  the version\n"
