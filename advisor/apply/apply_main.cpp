@@ -75,7 +75,8 @@ std::string current_folder() {
         if (errno != ERANGE) return ".";
         buf.resize(buf.size() * 2);
     }
-    return buf.c_str();
+    buf.resize(std::strlen(buf.c_str()));
+    return buf;
 }
 
 bool gather_all(const ApplyOptions& o, FileList& list) {
@@ -107,6 +108,66 @@ std::string signal_name(int s) {
     }
 }
 
+// The order the files are taken in: the largest first, so that no big book
+// is left to one worker at the end.
+std::vector<std::size_t> largest_first(const std::vector<SourceFile>& files) {
+    std::vector<std::size_t> order(files.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&files](std::size_t a, std::size_t b) {
+        return files[a].size > files[b].size;
+    });
+    return order;
+}
+
+struct Watch {
+    bool progress = false;    // standard error is a terminal
+    std::uint64_t passed = 0; // outcomes recorded before the files
+    std::uint64_t files = 0, bytes = 0;
+    std::chrono::steady_clock::time_point start;
+};
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Waits for the workers, showing the progress; returns the signal that
+// stopped the run, or 0 once every worker is done.
+int watch_workers(unsigned running, const RunState& state, const Watch& w) {
+    while (running > 0) {
+        pollfd p{g_wake[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            char bytes[64];
+            const ssize_t n = ::read(g_wake[0], bytes, sizeof bytes);
+            for (ssize_t i = 0; i < n; ++i) {
+                if (bytes[i] != 0) return static_cast<unsigned char>(bytes[i]);
+                --running;
+            }
+        }
+        if (w.progress && running > 0)
+            say(2, progress_line({state.files_done() - w.passed, w.files, state.bytes_done(),
+                                  w.bytes, seconds_since(w.start)}));
+    }
+    return 0;
+}
+
+// A stop: every temporary goes at once, the summary names the files not
+// done, and the process ends without waiting for the workers.
+[[noreturn]] void stop_now(int signal, RunState& state, const std::vector<SourceFile>& files,
+                           const Watch& w, int summary_fd) {
+    const std::vector<FileOutcome> done = state.stop();
+    RunEnd end;
+    end.seconds = seconds_since(w.start);
+    end.stopped_by = signal_name(signal);
+    std::set<std::string> finished;
+    for (const FileOutcome& o : done)
+        finished.insert(o.source);
+    for (const SourceFile& f : files)
+        if (!finished.contains(f.path)) end.not_done.push_back(f.path);
+    say(summary_fd, apply_summary(done, end));
+    ::_exit(apply_status(done, end));
+}
+
 } // namespace
 
 int apply_main(const std::vector<std::string>& args) {
@@ -123,9 +184,6 @@ int apply_main(const std::vector<std::string>& args) {
         break;
     }
     const auto start = std::chrono::steady_clock::now();
-    const auto seconds = [&start] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
     FileList list;
     if (!gather_all(options, list)) return 2;
     if (!open_wake_pipe()) {
@@ -154,16 +212,10 @@ int apply_main(const std::vector<std::string>& args) {
     const ConvertContext context{options, state, current_folder(),
                                  static_cast<mode_t>(0666 & ~mask)};
     const std::vector<SourceFile>& files = list.files;
-    // The largest first, so that no big book is left to one worker at the end.
-    std::vector<std::size_t> order(files.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&files](std::size_t a, std::size_t b) {
-        return files[a].size > files[b].size;
-    });
-    std::uint64_t total = 0;
+    const std::vector<std::size_t> order = largest_first(files);
+    Watch watch{progress, list.passed_over.size(), files.size(), 0, start};
     for (const SourceFile& f : files)
-        total += f.size;
+        watch.bytes += f.size;
 
     std::atomic<std::size_t> next{0};
     const unsigned jobs = static_cast<unsigned>(std::min<std::size_t>(
@@ -177,44 +229,13 @@ int apply_main(const std::vector<std::string>& args) {
             (void)!::write(g_wake[1], &done, 1);
         });
     }
-
-    const std::uint64_t passed = list.passed_over.size();
-    unsigned running = jobs;
-    int stopped_by = 0;
-    while (running > 0 && stopped_by == 0) {
-        pollfd p{g_wake[0], POLLIN, 0};
-        if (::poll(&p, 1, 100) > 0) {
-            char bytes[64];
-            const ssize_t n = ::read(g_wake[0], bytes, sizeof bytes);
-            for (ssize_t i = 0; i < n; ++i) {
-                if (bytes[i] == 0)
-                    --running;
-                else
-                    stopped_by = static_cast<unsigned char>(bytes[i]);
-            }
-        }
-        if (progress && stopped_by == 0 && running > 0)
-            say(2, progress_line({state.files_done() - passed, files.size(), state.bytes_done(),
-                                  total, seconds()}));
-    }
+    const int stopped_by = watch_workers(jobs, state, watch);
     if (progress) say(2, kProgressClear);
-    RunEnd end;
-    if (stopped_by != 0) {
-        // Every temporary goes at once; the workers are not waited for.
-        const std::vector<FileOutcome> done = state.stop();
-        end.seconds = seconds();
-        end.stopped_by = signal_name(stopped_by);
-        std::set<std::string> finished;
-        for (const FileOutcome& o : done)
-            finished.insert(o.source);
-        for (const SourceFile& f : files)
-            if (!finished.count(f.path)) end.not_done.push_back(f.path);
-        say(summary_fd, apply_summary(done, end));
-        ::_exit(apply_status(done, end));
-    }
+    if (stopped_by != 0) stop_now(stopped_by, state, files, watch, summary_fd);
     for (std::thread& t : workers)
         t.join();
-    end.seconds = seconds();
+    RunEnd end;
+    end.seconds = seconds_since(start);
     const std::vector<FileOutcome> outcomes = state.outcomes();
     say(summary_fd, apply_summary(outcomes, end));
     return apply_status(outcomes, end);

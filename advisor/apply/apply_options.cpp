@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+
+#include "advisor/report/shell_quote.hpp"
 
 namespace whichjoin {
 namespace {
@@ -49,6 +52,12 @@ bool number_in(const std::string& s, long low, long high, long& value) {
            s[0] != '+' && s[0] != ' ';
 }
 
+// An argument as the message shows it: quoted when it holds bytes the
+// terminal would not show.
+std::string shown(const std::string& a) {
+    return printable(a, Shown::Locale) ? a : shell_quote(a, Shown::Locale);
+}
+
 std::optional<Rule> rule_of_tool(const std::string& name) {
     if (name == "lenjoin" || name == "lenjoin-screen") return Rule::Length;
     if (name == "gapjoin" || name == "gapjoin-screen") return Rule::Gap;
@@ -64,92 +73,117 @@ Sureness sureness_of(const char* confidence) {
     return Sureness::Unsure;
 }
 
+namespace {
+
+// An option without a value; false when `name` is none.
+bool set_flag(const std::string& name, ApplyOptions& o) {
+    if (name == "--apply") return true;
+    bool* const flags[] = {&o.json, &o.force, &o.form.utf8, &o.form.lf};
+    const char* const names[] = {"--json", "--force", "--utf8", "--lf"};
+    for (std::size_t k = 0; k < std::size(names); ++k) {
+        if (name == names[k]) {
+            *flags[k] = true;
+            return true;
+        }
+    }
+    if (name != "--crlf") return false;
+    o.form.lf = false;
+    return true;
+}
+
+bool set_confidence(const std::string& v, ApplyOptions& o) {
+    const std::pair<const char*, Sureness> words[] = {{"sure", Sureness::Sure},
+                                                      {"fairly-sure", Sureness::FairlySure},
+                                                      {"unsure", Sureness::Unsure}};
+    for (const auto& [word, sureness] : words) {
+        if (v == word) {
+            o.least = sureness;
+            return true;
+        }
+    }
+    return false;
+}
+
+// An option with the value `v` (absent when `given` is false): the usage
+// error, or empty. `known` says whether `name` is such an option.
+std::string set_value(const std::string& name, const std::string& v, bool given, ApplyOptions& o,
+                      bool& known) {
+    known = true;
+    long n = 0;
+    if (name == "--output") {
+        o.output = v;
+        return given && !v.empty() ? "" : "--output needs a folder";
+    }
+    if (name == "--files0-from") {
+        o.files0_from = v;
+        return given && !v.empty() ? "" : "--files0-from needs a file (- for standard input)";
+    }
+    if (name == "--confidence")
+        return given && set_confidence(v, o) ? ""
+                                             : "--confidence takes sure, fairly-sure or unsure";
+    if (name == "--tool")
+        return given && (o.rule = rule_of_tool(v))
+                   ? ""
+                   : "--tool takes lenjoin, gapjoin, lenjoin-screen, indjoin-screen or "
+                     "gapjoin-screen";
+    if (name == "--limit") {
+        if (!given || !number_in(v, 0, 255, n)) return "--limit takes a number from 0 to 255";
+        o.limit = static_cast<int>(n);
+        return "";
+    }
+    if (name == "--jobs") {
+        if (!given || !number_in(v, 1, 4096, n)) return "--jobs takes a number from 1 to 4096";
+        o.jobs = static_cast<unsigned>(n);
+        return "";
+    }
+    known = false;
+    return "";
+}
+
+// What the options say together: the usage error, or empty.
+std::string check_together(ApplyOptions& o) {
+    if (o.limit >= 0 && !o.rule) o.rule = Rule::Length;
+    if (o.rule == Rule::Length && o.limit < 0) return "the Length rule needs --limit N";
+    if (o.rule && *o.rule != Rule::Length && o.limit >= 0)
+        return "--limit goes with the Length rule only (lenjoin, lenjoin-screen)";
+    if (o.paths.empty() && o.files0_from.empty()) return "no file or folder named";
+    return "";
+}
+
+} // namespace
+
 ParseResult parse_apply_options(const std::vector<std::string>& args, ApplyOptions& o,
                                 std::string& message) {
-    bool options = true;
     const auto usage = [&message](const std::string& m) {
         message = "whichjoin: " + m + " (see whichjoin --apply --help)\n";
         return ParseResult::Usage;
     };
+    bool options = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (!options || a.empty() || a[0] != '-' || a == "-") {
             o.paths.push_back(a);
-            continue;
-        }
-        // An option that takes a value: as the next argument, or after "=".
-        std::string name = a, value;
-        bool has_value = false;
-        if (const auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
-            name = a.substr(0, eq);
-            value = a.substr(eq + 1);
-            has_value = true;
-        }
-        const auto take = [&](std::string& out) {
-            if (has_value) {
-                out = value;
-                return true;
-            }
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        long n = 0;
-        if (name == "--") {
+        } else if (a == "--") {
             options = false;
-        } else if (name == "--apply") {
-            continue;
-        } else if (name == "--help") {
+        } else if (a == "--help") {
             message = kApplyUsage;
             return ParseResult::Done;
-        } else if (name == "--json") {
-            o.json = true;
-        } else if (name == "--force") {
-            o.force = true;
-        } else if (name == "--utf8") {
-            o.form.utf8 = true;
-        } else if (name == "--lf") {
-            o.form.lf = true;
-        } else if (name == "--crlf") {
-            o.form.lf = false;
-        } else if (name == "--output") {
-            if (!take(o.output) || o.output.empty()) return usage("--output needs a folder");
-        } else if (name == "--files0-from") {
-            if (!take(o.files0_from) || o.files0_from.empty())
-                return usage("--files0-from needs a file (- for standard input)");
-        } else if (name == "--confidence") {
-            if (!take(v)) return usage("--confidence needs sure, fairly-sure or unsure");
-            if (v == "sure")
-                o.least = Sureness::Sure;
-            else if (v == "fairly-sure")
-                o.least = Sureness::FairlySure;
-            else if (v == "unsure")
-                o.least = Sureness::Unsure;
-            else
-                return usage("--confidence takes sure, fairly-sure or unsure");
-        } else if (name == "--tool") {
-            if (!take(v) || !(o.rule = rule_of_tool(v)))
-                return usage("--tool takes lenjoin, gapjoin, lenjoin-screen, indjoin-screen or "
-                             "gapjoin-screen");
-        } else if (name == "--limit") {
-            if (!take(v) || !number_in(v, 0, 255, n))
-                return usage("--limit takes a number from 0 to 255");
-            o.limit = static_cast<int>(n);
-        } else if (name == "--jobs") {
-            if (!take(v) || !number_in(v, 1, 4096, n))
-                return usage("--jobs takes a number from 1 to 4096");
-            o.jobs = static_cast<unsigned>(n);
-        } else {
-            return usage("unknown option " + a);
+        } else if (!set_flag(a, o)) {
+            // A value as the next argument, or after "=".
+            const auto eq = a.find('=');
+            const bool inline_value = a.rfind("--", 0) == 0 && eq != std::string::npos;
+            const std::string name = inline_value ? a.substr(0, eq) : a;
+            const bool given = inline_value || i + 1 < args.size();
+            const std::string value = inline_value ? a.substr(eq + 1) : given ? args[i + 1] : "";
+            bool known = false;
+            const std::string error = set_value(name, value, given, o, known);
+            if (!known) return usage("unknown option " + shown(a));
+            if (!error.empty()) return usage(error);
+            if (!inline_value) ++i;
         }
     }
-    if (o.limit >= 0 && !o.rule) o.rule = Rule::Length;
-    if (o.rule == Rule::Length && o.limit < 0) return usage("the Length rule needs --limit N");
-    if (o.rule && *o.rule != Rule::Length && o.limit >= 0)
-        return usage("--limit goes with the Length rule only (lenjoin, lenjoin-screen)");
-    if (o.paths.empty() && o.files0_from.empty()) return usage("no file or folder named");
-    return ParseResult::Run;
+    const std::string error = check_together(o);
+    return error.empty() ? ParseResult::Run : usage(error);
 }
 
 } // namespace whichjoin

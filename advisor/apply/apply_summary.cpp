@@ -101,8 +101,8 @@ std::string apply_json(const FileOutcome& o) {
     return j + "}\n";
 }
 
-std::string apply_summary(const std::vector<FileOutcome>& all, const RunEnd& end) {
-    std::vector<FileOutcome> outcomes = all;
+std::string apply_summary(const std::vector<FileOutcome>& recorded, const RunEnd& end) {
+    std::vector<FileOutcome> outcomes = recorded;
     std::sort(outcomes.begin(), outcomes.end(),
               [](const FileOutcome& a, const FileOutcome& b) { return a.source < b.source; });
     std::map<std::string, std::size_t> tools, sureness;

@@ -22,14 +22,14 @@ void pass_over(FileList& list, const std::string& path, Why why, const std::stri
     list.passed_over.push_back(std::move(o));
 }
 
-void walk(const std::string& dir, FileList& list) {
+// The names in one folder, sorted; false when it cannot be read.
+bool names_in(const std::string& dir, std::vector<std::string>& names, FileList& list) {
     DIR* d = ::opendir(dir.c_str());
     if (!d) {
         pass_over(list, dir, Why::Failed,
                   std::string("cannot read the folder: ") + std::strerror(errno));
-        return;
+        return false;
     }
-    std::vector<std::string> names;
     errno = 0;
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
@@ -41,21 +41,36 @@ void walk(const std::string& dir, FileList& list) {
         pass_over(list, dir, Why::Failed,
                   std::string("cannot read the folder: ") + std::strerror(error));
     std::sort(names.begin(), names.end());
-    const std::string prefix = dir == "/" ? dir : dir + "/";
-    for (const std::string& name : names) {
-        const std::string path = prefix + name;
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0) {
-            pass_over(list, path, Why::Failed, std::strerror(errno));
-        } else if (S_ISDIR(st.st_mode)) {
-            walk(path, list);
-        } else if (S_ISREG(st.st_mode)) {
-            list.files.push_back({path, static_cast<std::uint64_t>(st.st_size)});
-        } else {
-            pass_over(list, path, Why::NotRegular,
-                      S_ISLNK(st.st_mode) ? "a symbolic link: links are not followed in folders"
-                                          : "not a regular file");
+    return true;
+}
+
+// Every file under `top`: a folder's files first, then its folders, each in
+// the order of the names.
+void walk(const std::string& top, FileList& list) {
+    std::vector<std::string> folders = {top};
+    while (!folders.empty()) {
+        const std::string dir = std::move(folders.back());
+        folders.pop_back();
+        std::vector<std::string> names;
+        if (!names_in(dir, names, list)) continue;
+        const std::string prefix = dir == "/" ? dir : dir + "/";
+        std::vector<std::string> inner;
+        for (const std::string& name : names) {
+            const std::string path = prefix + name;
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) != 0) {
+                pass_over(list, path, Why::Failed, std::strerror(errno));
+            } else if (S_ISDIR(st.st_mode)) {
+                inner.push_back(path);
+            } else if (S_ISREG(st.st_mode)) {
+                list.files.push_back({path, static_cast<std::uint64_t>(st.st_size)});
+            } else {
+                pass_over(list, path, Why::NotRegular,
+                          S_ISLNK(st.st_mode) ? "a symbolic link: links are not followed in folders"
+                                              : "not a regular file");
+            }
         }
+        folders.insert(folders.end(), inner.rbegin(), inner.rend());
     }
 }
 

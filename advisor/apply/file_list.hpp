@@ -22,7 +22,7 @@ struct FileList {
 };
 
 // Adds `path` (a file, or a folder walked through) to `list`.
-void gather(const std::string& path, FileList& list);
+void gather(const std::string& given, FileList& list);
 
 // Reads NUL-separated names from `from` ("-": standard input); false with
 // the errno value in `error` when it cannot be read.

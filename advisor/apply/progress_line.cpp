@@ -1,5 +1,6 @@
 #include "advisor/apply/progress_line.hpp"
 
+#include <cmath>
 #include <cstdio>
 
 namespace whichjoin {
@@ -23,8 +24,7 @@ std::string progress_line(const Progress& p) {
                        human_bytes(p.bytes_total);
     if (p.seconds > 0.5 && p.bytes > 0) {
         const double rate = static_cast<double>(p.bytes) / p.seconds;
-        const auto left =
-            static_cast<long>(static_cast<double>(p.bytes_total - p.bytes) / rate + 0.5);
+        const long left = std::lround(static_cast<double>(p.bytes_total - p.bytes) / rate);
         char buf[64];
         std::snprintf(buf, sizeof buf, ", %s/s, %ld:%02ld left",
                       human_bytes(static_cast<std::uint64_t>(rate)).c_str(), left / 60, left % 60);

@@ -20,7 +20,7 @@ std::string base_of(const std::string& path) {
 std::string result_path(const std::string& source, const std::string& output,
                         const std::string& current_folder) {
     // The tools' name of the whole path: its own bytes say what its last character is.
-    const std::string beside = join::target_name(source);
+    std::string beside = join::target_name(source);
     if (output.empty()) return beside;
     namespace fs = std::filesystem;
     const fs::path whole = (fs::path(current_folder) / fs::path(source)).lexically_normal();

@@ -26,7 +26,7 @@ std::map<std::string, std::string> clean_results(const std::vector<Sample>& samp
     TempDir dir;
     write_samples(dir.path(), samples);
     std::vector<std::string> args = kArgs;
-    args.push_back(".");
+    args.insert(args.end(), {"."});
     const RunResult r = apply(dir.path(), args);
     EXPECT_EQ(r.status, 0) << r.output;
     std::map<std::string, std::string> results;
@@ -131,9 +131,9 @@ TEST(ApplyFaults, TwoRunsAtOnceConvertEachFileOnce) {
     const auto clean = clean_results(samples);
     TempDir dir;
     write_samples(dir.path(), samples);
-    std::vector<std::string> args = kArgs;
+    std::vector<std::string> args = {whichjoin_run::whichjoin_bin()};
+    args.insert(args.end(), kArgs.begin(), kArgs.end());
     args.insert(args.end(), {"--json", "--jobs", "2", "."});
-    args.insert(args.begin(), whichjoin_run::whichjoin_bin());
     RunOptions o;
     o.cwd = dir.path();
     BackgroundRun one(args, o), two(args, o);
@@ -155,7 +155,7 @@ TEST(ApplyFaults, TwoRunsAtOnceConvertEachFileOnce) {
     EXPECT_EQ(expect_whole_results(dir.path(), clean), clean.size());
     EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
     std::vector<std::string> again = kArgs;
-    again.push_back(".");
+    again.insert(again.end(), {"."});
     EXPECT_EQ(apply(dir.path(), again).status, 0);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/apply_corpus.hpp"
 #include "tests/support/run_process.hpp"
 #include "tests/support/tmux_session.hpp"
@@ -15,9 +17,9 @@ using namespace apply_corpus;
 namespace {
 
 bool shows(const TmuxSession& s, const std::string& text) {
-    for (const std::string& row : s.screen())
-        if (row.find(text) != std::string::npos) return true;
-    return false;
+    const auto rows = s.screen();
+    return std::ranges::any_of(
+        rows, [&text](const std::string& row) { return row.find(text) != std::string::npos; });
 }
 
 // N of the summary's "Converted N of M files".
@@ -29,7 +31,8 @@ TEST(ApplyTerminal, TheBreakKeyStopsTheRunAndKeepsOnlyWholeResults) {
     TempDir dir;
     // Enough text that one worker is still busy when the key comes.
     write_samples(dir.file("tree"), mixed(30000));
-    write_file(dir.file("run.sh"), "trap : INT\ncd '" + dir.path() + "' && '" + whichjoin_run::whichjoin_bin() +
+    write_file(dir.file("run.sh"), "trap : INT\ncd '" + dir.path() + "' && '" +
+                                       whichjoin_run::whichjoin_bin() +
                                        "' --apply --confidence unsure --jobs 1 tree > summary\n"
                                        "echo \"exit=$?\"\nsleep 60\n");
     TmuxSession s(100, 10, dir.file("run.sh"));
