@@ -15,7 +15,7 @@ struct RunEnd {
     std::vector<std::string> not_done; // the files the stop left, then
 };
 
-std::string apply_summary(const std::vector<FileOutcome>& outcomes, const RunEnd& end);
+std::string apply_summary(const std::vector<FileOutcome>& recorded, const RunEnd& end);
 std::string apply_json(const FileOutcome& o);
 // 0 when every file was converted or needed nothing, else 1.
 int apply_status(const std::vector<FileOutcome>& outcomes, const RunEnd& end);
