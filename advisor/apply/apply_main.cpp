@@ -82,7 +82,10 @@ std::string current_folder() {
 bool gather_all(const ApplyOptions& o, FileList& list) {
     for (const std::string& p : o.paths)
         gather(p, list);
-    if (o.files0_from.empty()) return true;
+    if (o.files0_from.empty()) {
+        drop_repeats(list);
+        return true;
+    }
     std::vector<std::string> names;
     int error = 0;
     if (!read_names0(o.files0_from, names, error)) {
@@ -92,6 +95,7 @@ bool gather_all(const ApplyOptions& o, FileList& list) {
     }
     for (const std::string& n : names)
         gather(n, list);
+    drop_repeats(list);
     return true;
 }
 

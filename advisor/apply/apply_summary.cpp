@@ -137,10 +137,11 @@ std::string apply_summary(const std::vector<FileOutcome>& recorded, const RunEnd
         }
         if (n == 0) continue;
         const Outcome kind = outcome_of(why);
-        s += std::string(kind == Outcome::Skipped   ? "Skipped"
-                         : kind == Outcome::LeftOut ? "Left out"
-                                                    : "Failed") +
-             ", " + why_word(why) + ": " + files(n) + "\n" + lines;
+        const std::string heading = kind == Outcome::Failed ? "Failed"
+                                    : kind == Outcome::LeftOut
+                                        ? std::string("Left out, ") + why_word(why)
+                                        : std::string("Skipped, ") + why_word(why);
+        s += heading + ": " + files(n) + "\n" + lines;
     }
     if (!end.stopped_by.empty()) {
         s += "Stopped by " + end.stopped_by + ": " + files(end.not_done.size()) +

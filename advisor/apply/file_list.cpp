@@ -5,6 +5,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,7 +64,8 @@ void walk(const std::string& top, FileList& list) {
             } else if (S_ISDIR(st.st_mode)) {
                 inner.push_back(path);
             } else if (S_ISREG(st.st_mode)) {
-                list.files.push_back({path, static_cast<std::uint64_t>(st.st_size)});
+                list.files.push_back(
+                    {path, static_cast<std::uint64_t>(st.st_size), st.st_dev, st.st_ino});
             } else {
                 pass_over(list, path, Why::NotRegular,
                           S_ISLNK(st.st_mode) ? "a symbolic link: links are not followed in folders"
@@ -96,10 +98,17 @@ void gather(const std::string& given, FileList& list) {
     } else if (S_ISDIR(st.st_mode)) {
         walk(path, list);
     } else if (S_ISREG(st.st_mode)) {
-        list.files.push_back({given, static_cast<std::uint64_t>(st.st_size)});
+        list.files.push_back({given, static_cast<std::uint64_t>(st.st_size), st.st_dev, st.st_ino});
     } else {
         pass_over(list, given, Why::NotRegular, "not a regular file");
     }
+}
+
+void drop_repeats(FileList& list) {
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
+    std::erase_if(list.files, [&seen](const SourceFile& f) {
+        return !seen.insert({f.device, f.inode}).second;
+    });
 }
 
 bool read_names0(const std::string& from, std::vector<std::string>& names, int& error) {

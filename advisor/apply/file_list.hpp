@@ -12,6 +12,7 @@ namespace whichjoin {
 struct SourceFile {
     std::string path;
     std::uint64_t size = 0;
+    std::uint64_t device = 0, inode = 0;
 };
 
 struct FileList {
@@ -21,8 +22,12 @@ struct FileList {
     std::vector<FileOutcome> passed_over;
 };
 
-// Adds `path` (a file, or a folder walked through) to `list`.
+// Adds `given` (a file, or a folder walked through) to `list`.
 void gather(const std::string& given, FileList& list);
+
+// Keeps the first name of each file that was named or found twice (a file
+// and its folder, a link): one run converts a file once.
+void drop_repeats(FileList& list);
 
 // Reads NUL-separated names from `from` ("-": standard input); false with
 // the errno value in `error` when it cannot be read.

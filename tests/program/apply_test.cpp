@@ -141,7 +141,7 @@ TEST(Apply, ResultsGoBesideOrIntoTheOutputFolderAndSourcesStayAsTheyWere) {
     // Beside the sources: a read-only folder refuses every result.
     const RunResult beside = apply(dir.path(), {"--apply", "--confidence", "unsure", "ro"}, nobody);
     EXPECT_EQ(beside.status, 1);
-    EXPECT_NE(beside.output.find("Failed, failed: " + std::to_string(samples.size()) + " files"),
+    EXPECT_NE(beside.output.find("Failed: " + std::to_string(samples.size()) + " files"),
               std::string::npos)
         << beside.output;
     EXPECT_NE(beside.output.find("--output DIR writes elsewhere"), std::string::npos);
@@ -233,20 +233,24 @@ TEST(Apply, FilesLeftAloneAreNamedWithTheirReason) {
                                                   {"./SHORT.TXT", "converted/"}}));
 }
 
+// A file named twice is converted once, under the first of its names.
 TEST(Apply, NamesComeAsArgumentsOrNulSeparatedOnStandardInput) {
     TempDir dir;
     const auto samples = mixed(6);
     write_samples(dir.path(), samples);
     RunOptions o;
     o.input = std::string("lf/GAPS.TXT\0cr/INDENT.TXT\0", 26);
-    const RunResult run = apply(
-        dir.path(),
-        {"--apply", "--json", "--confidence", "unsure", "--files0-from", "-", "crlf/JUST.TXT"}, o);
+    const RunResult run = apply(dir.path(),
+                                {"--apply", "--json", "--confidence", "unsure", "--files0-from",
+                                 "-", "crlf/JUST.TXT", "./crlf/JUST.TXT", "lf/../lf/GAPS.TXT"},
+                                o);
     EXPECT_EQ(run.status, 0) << run.errors;
     std::set<std::string> files;
     for (const json::Value& line : json_lines(run.output))
         files.insert(line["file"].text);
-    EXPECT_EQ(files, (std::set<std::string>{"lf/GAPS.TXT", "cr/INDENT.TXT", "crlf/JUST.TXT"}));
+    // The arguments come first, then the names read.
+    EXPECT_EQ(files,
+              (std::set<std::string>{"lf/../lf/GAPS.TXT", "cr/INDENT.TXT", "crlf/JUST.TXT"}));
 }
 
 TEST(Apply, AWrongCommandLineEndsWithTwo) {
