@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,20 +136,34 @@ Dictionary::Loaded& Dictionary::loaded() {
     return l;
 }
 
+namespace {
+
+// The one child answers one look-up at a time, and the folder conversion
+// asks from several threads: a look-up, and what the process knows of the
+// dictionary (which a failed look-up changes), are taken in turn.
+std::mutex g_turn;
+
+} // namespace
+
 void Dictionary::lose() {
     loaded().failure = end_child();
 }
 
 Dictionary* Dictionary::get() {
-    Dictionary* d = loaded().dictionary.get();
+    Loaded& l = loaded();
+    const std::lock_guard<std::mutex> turn(g_turn);
+    Dictionary* d = l.dictionary.get();
     return d && d->to_child_ >= 0 ? d : nullptr;
 }
 
 Dictionary::Use Dictionary::use() {
-    return {loaded().path, loaded().failure};
+    Loaded& l = loaded();
+    const std::lock_guard<std::mutex> turn(g_turn);
+    return {l.path, l.failure};
 }
 
 std::optional<bool> Dictionary::knows(std::string_view word, Encoding e, LookupBudget& budget) {
+    const std::lock_guard<std::mutex> turn(g_turn);
     if (to_child_ < 0 || !budget.take()) return std::nullopt;
     Recoder recode(e, charset_);
     const std::string w = recode(word);

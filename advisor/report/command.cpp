@@ -118,6 +118,10 @@ LineEndKind line_end_kind(std::uint64_t crlf, std::uint64_t lone_lf, std::uint64
     return lone_lf > 0 ? LineEndKind::Lf : LineEndKind::Cr;
 }
 
+bool screen_tools_read(LineEndKind ends) {
+    return ends == LineEndKind::CrLf || ends == LineEndKind::Cr || ends == LineEndKind::None;
+}
+
 Command command_for(const Choice& choice, LineEndKind ends, const std::string& file, Shown shown,
                     bool named) {
     Command c;
@@ -128,8 +132,7 @@ Command command_for(const Choice& choice, LineEndKind ends, const std::string& f
     const std::string f = shell_quote(name, shown);
     // The line-console tools end lines at LF; the screen tools at CR, with a lone LF as data.
     const bool console_reads = ends != LineEndKind::Cr;
-    const bool screen_reads =
-        ends == LineEndKind::CrLf || ends == LineEndKind::Cr || ends == LineEndKind::None;
+    const bool screen_reads = screen_tools_read(ends);
     c.target = target_of(name);
     if (named && own_target(name, c.target)) {
         c.no_command = "none for this name: " + own_target_reason(name, c.target, shown);

@@ -18,6 +18,9 @@ join::RuleKind rule_kind(Rule rule);
 
 const char* line_end_name(LineEndKind k);
 LineEndKind line_end_kind(std::uint64_t crlf, std::uint64_t lone_lf, std::uint64_t lone_cr);
+// Whether the screen tools see the lines of a text with these line ends as
+// they are written: they end a line at CR only, and a lone LF is a byte.
+bool screen_tools_read(LineEndKind ends);
 
 struct Command {
     std::string tool;    // one of the five joiners of the catalogue

@@ -87,6 +87,18 @@ std::string limit_of(const Choice& c) {
 
 } // namespace
 
+std::string json_quoted(const std::string& utf8) {
+    return quoted(utf8);
+}
+
+std::string json_name_field(const char* key, const std::string& bytes) {
+    return name_field(key, bytes);
+}
+
+std::string json_number(double v) {
+    return number(v);
+}
+
 std::string json_report(const FileReport& r) {
     const Survey& s = *r.survey;
     const Estimate& e = r.estimate;

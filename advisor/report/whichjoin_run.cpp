@@ -107,6 +107,13 @@ RunOptions parse_options(int argc, char** argv) {
     RunOptions o;
     bool options = true;
     for (int i = 1; i < argc; ++i) {
+        if (options && std::string_view(argv[i]) == "--") break;
+        if (std::string_view(argv[i]) == "--apply") {
+            o.action = RunOptions::Action::Apply;
+            return o;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (options && a == "--") {
             options = false;
@@ -136,7 +143,7 @@ RunOptions parse_options(int argc, char** argv) {
     return o;
 }
 
-int run_whichjoin(const char* usage, int argc, char** argv) {
+int run_whichjoin(const char* usage, int argc, char** argv, ApplyRun apply) {
     join::ProgramName::find(join::catalogue::whichjoin.name);
     std::set_new_handler(out_of_memory_at_start);
     // The locale's character set, for the names and words shown, once.
@@ -153,6 +160,8 @@ int run_whichjoin(const char* usage, int argc, char** argv) {
     case RunOptions::Action::Refuse:
         message(o.refusal);
         return 1;
+    case RunOptions::Action::Apply:
+        return apply(std::vector<std::string>(argv + 1, argv + argc));
     case RunOptions::Action::Examine:
         break;
     }
