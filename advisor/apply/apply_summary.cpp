@@ -141,7 +141,11 @@ std::string apply_summary(const std::vector<FileOutcome>& recorded, const RunEnd
                                     : kind == Outcome::LeftOut
                                         ? std::string("Left out, ") + why_word(why)
                                         : std::string("Skipped, ") + why_word(why);
-        s += heading + ": " + files(n) + "\n" + lines;
+        s += heading;
+        s += ": ";
+        s += files(n);
+        s += '\n';
+        s += lines;
     }
     if (!end.stopped_by.empty()) {
         s += "Stopped by " + end.stopped_by + ": " + files(end.not_done.size()) +
