@@ -70,6 +70,20 @@ void escape(std::string& out, unsigned char u) {
     }
 }
 
+// One character of a word that is quoted: inside single quotes, which
+// `quoted` tells are open, except the single quote itself, written \' outside them.
+void append_quoted(std::string& q, bool& quoted, std::string_view character) {
+    if (character == "'") {
+        if (quoted) q += '\'';
+        quoted = false;
+        q += "\\'";
+    } else {
+        if (!quoted) q += '\'';
+        quoted = true;
+        q.append(character);
+    }
+}
+
 // The JSON form (see shell_quote.hpp).
 std::string posix_quote(std::string_view s) {
     std::string q = !s.empty() && s[0] == '-' ? "./" : "";
@@ -88,15 +102,7 @@ std::string posix_quote(std::string_view s) {
             q += "')\"";
             continue;
         }
-        if (s[i] == '\'') {
-            if (quoted) q += '\'';
-            quoted = false;
-            q += "\\'";
-        } else {
-            if (!quoted) q += '\'';
-            quoted = true;
-            q.append(s.substr(i, n));
-        }
+        append_quoted(q, quoted, s.substr(i, n));
         i += n;
     }
     if (quoted) q += '\'';
@@ -157,15 +163,7 @@ std::string shell_quote(std::string_view s, Shown shown) {
         }
         if (escaped) q += '\'';
         escaped = false;
-        if (u == '\'') {
-            if (quoted) q += '\'';
-            quoted = false;
-            q += "\\'";
-        } else {
-            if (!quoted) q += '\'';
-            quoted = true;
-            q.append(s.substr(i, n));
-        }
+        append_quoted(q, quoted, s.substr(i, n));
         i += n;
     }
     if (quoted || escaped) q += '\'';

@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "watched_file.hpp"
+
 namespace {
 
 using ReadFn = ssize_t (*)(int, void*, size_t);
@@ -24,15 +26,7 @@ ReadFn real_read() {
 }
 
 bool is_watched(int fd) {
-    const char* name = std::getenv("JOIN_TEST_READ_FILE");
-    if (!name || !*name) return false;
-    char fd_path[64], target[4096];
-    std::snprintf(fd_path, sizeof fd_path, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(fd_path, target, sizeof target - 1);
-    if (n <= 0) return false;
-    target[n] = '\0';
-    const char* slash = std::strrchr(target, '/');
-    return std::strcmp(slash ? slash + 1 : target, name) == 0;
+    return fd_names_watched_file(fd, "JOIN_TEST_READ_FILE");
 }
 
 void log_request(size_t size) {

@@ -14,6 +14,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include "watched_file.hpp"
+
 namespace {
 
 using WriteFn = ssize_t (*)(int, const void*, size_t);
@@ -30,15 +32,7 @@ CloseFn real_close() {
 }
 
 bool is_watched(int fd) {
-    const char* name = std::getenv("JOIN_TEST_WRITE_FILE");
-    if (!name || !*name) return false;
-    char fd_path[64], target[4096];
-    std::snprintf(fd_path, sizeof fd_path, "/proc/self/fd/%d", fd);
-    const ssize_t n = readlink(fd_path, target, sizeof target - 1);
-    if (n <= 0) return false;
-    target[n] = '\0';
-    const char* slash = std::strrchr(target, '/');
-    return std::strcmp(slash ? slash + 1 : target, name) == 0;
+    return fd_names_watched_file(fd, "JOIN_TEST_WRITE_FILE");
 }
 
 int failure_errno() {
