@@ -67,7 +67,10 @@ TEST(ApplyParallel, TheRecipesForMoreMachinesGiveWhatOneMachineGives) {
         write_file(dir.file("ssh"), kStandInSsh);
         ASSERT_EQ(::chmod(dir.file("ssh").c_str(), 0755), 0);
         // The stand-in's "hosts" share this machine's home: keep parallel's files in the test's.
-        const RunResult r = whichjoin_run::shell(dir, "HOME=\"$PWD\"; export HOME; " + recipe);
+        // parallel runs each job with $SHELL, and without one (a bare environment, as under
+        // some CI runners) runs nothing and still exits 0: a login always has one.
+        const RunResult r =
+            whichjoin_run::shell(dir, "HOME=\"$PWD\"; SHELL=/bin/sh; export HOME SHELL; " + recipe);
         EXPECT_EQ(r.status, 0) << r.output << r.errors;
         EXPECT_EQ(results(dir.path()), expected);
     }
