@@ -13,6 +13,7 @@
 #include "advisor/apply/block_target.hpp"
 #include "advisor/apply/lf_screen_source.hpp"
 #include "advisor/apply/result_place.hpp"
+#include "advisor/apply/stale_temporaries.hpp"
 #include "advisor/hyphens/dictionary.hpp"
 #include "advisor/report/examine.hpp"
 #include "core/join_loop.hpp"
@@ -199,6 +200,7 @@ void write_result(int fd, const FileReport& r, const Command& command, const Con
         o.reason = "the run was stopped";
         return;
     }
+    claim_temporary(out.get());
     (void)::fchmod(out.get(), c.file_mode);
     bool reading = false;
     int error = ::lseek(fd, 0, SEEK_SET) < 0 ? errno : 0;
@@ -242,9 +244,17 @@ FileOutcome convert_file(const SourceFile& source, const ConvertContext& c) {
         return o;
     }
     o.size = static_cast<std::uint64_t>(st.st_size);
-    if (result_there(st, c, o)) return o;
+    if (result_there(st, c, o)) {
+        // Done: when no run holds it, what a killed run left of it goes.
+        if (o.why == Why::DoneAlready && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            remove_stale_temporaries(o.target);
+        return o;
+    }
     // One run converts a file at a time: the lock is held until its result is in place.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+        // No other run converts it now: its temporaries that no run holds are a killed run's.
+        remove_stale_temporaries(o.target);
+    } else {
         if (errno == EWOULDBLOCK) {
             o.why = Why::Busy;
             o.reason = "another run converts it now";

@@ -88,6 +88,17 @@ bool is_temporary_name(const std::string& base) {
            base.compare(base.size() - tail, kTemporaryTag.size(), kTemporaryTag) == 0;
 }
 
+bool is_temporary_of(const std::string& base, const std::string& target_base) {
+    const std::string head = "." + target_base + std::string(kTemporaryTag);
+    if (base.size() != head.size() + kRandomLetters || base.compare(0, head.size(), head) != 0)
+        return false;
+    // mkstemp's letters: ASCII letters and digits.
+    return std::all_of(
+        base.begin() + static_cast<std::ptrdiff_t>(head.size()), base.end(), [](char ch) {
+            return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+        });
+}
+
 void gather(const std::string& given, FileList& list) {
     std::string path = given;
     while (path.size() > 1 && path.back() == '/')

@@ -37,5 +37,7 @@ bool read_names0(const std::string& from, std::vector<std::string>& names, int& 
 // passes over: ".NAME.whichjoin-XXXXXX".
 std::string temporary_pattern(const std::string& dir, const std::string& target_base);
 bool is_temporary_name(const std::string& base);
+// Whether `base` is exactly a temporary of the result named `target_base`.
+bool is_temporary_of(const std::string& base, const std::string& target_base);
 
 } // namespace whichjoin

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <map>
 #include <random>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -80,6 +82,45 @@ TEST(ApplyFaults, KilledAtAnyMomentLeavesNoPartialResultAndARerunFinishes) {
     const RunResult last = apply(dir.path(), args);
     EXPECT_EQ(last.status, 0) << last.output;
     EXPECT_EQ(expect_whole_results(dir.path(), clean), clean.size());
+    // The re-run took away what the killed runs left.
+    EXPECT_EQ(temporaries(dir.path()), std::vector<std::string>{});
+}
+
+TEST(ApplyFaults, ARerunRemovesOnlyTheTemporariesOfItsResultsThatNoRunHolds) {
+    TempDir dir;
+    write_samples(dir.path(), mixed(4));
+    const std::vector<std::string> gone = {"lf/.GAPS.TX~.whichjoin-Ab3xYz"};
+    const std::vector<std::string> kept = {
+        "lf/.GAPS.TX~.whichjoin-abc",      "lf/.GAPS.TX~.whichjoin-abcdef.bak",
+        "lf/GAPS.TX~.whichjoin-abcdef",    "lf/.GAPS.TX.whichjoin-abcdef",
+        "lf/.GAPS.TX~.whichjoin-abc-ef",   "lf/.NOSUCH.TX~.whichjoin-abcdef",
+        "lf/.RAGGED.TX~.whichjoin-Held01", // a live run's: its lock is held
+    };
+    for (const auto& name : gone)
+        write_file(dir.file(name), "part of a result");
+    for (const auto& name : kept)
+        write_file(dir.file(name), "");
+    const int held = ::open(dir.file(kept.back()).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::vector<std::string> args = kArgs;
+    args.insert(args.end(), {"."});
+    (void)apply(dir.path(), args);
+    for (const auto& name : gone)
+        EXPECT_FALSE(file_exists(dir.file(name))) << name;
+    for (const auto& name : kept)
+        EXPECT_TRUE(file_exists(dir.file(name))) << name;
+    ::close(held);
+    // A run that finds the results done takes them away too, beside or in an output folder.
+    write_file(dir.file("cr/.GAPS.TX~.whichjoin-Later1"), "part");
+    (void)apply(dir.path(), args);
+    EXPECT_FALSE(file_exists(dir.file("cr/.GAPS.TX~.whichjoin-Later1")));
+    std::vector<std::string> out = kArgs;
+    out.insert(out.end(), {"--output", "out", "cr"});
+    EXPECT_EQ(apply(dir.path(), out).status, 0);
+    write_file(dir.file("out/cr/.JUST.TX~.whichjoin-Out123"), "part");
+    EXPECT_EQ(apply(dir.path(), out).status, 0);
+    EXPECT_FALSE(file_exists(dir.file("out/cr/.JUST.TX~.whichjoin-Out123")));
 }
 
 // A small file system of its own, mounted for the test and taken away after.
