@@ -17,6 +17,7 @@
 #include "advisor/hyphens/dictionary.hpp"
 #include "advisor/report/examine.hpp"
 #include "core/join_loop.hpp"
+#include "core/tool_catalogue.hpp"
 #include "io/source_reader.hpp"
 #include "rules/rule_kind.hpp"
 
@@ -70,16 +71,11 @@ void join_through(Source& in, BlockTarget& out, const Rule& rule) {
     join::join_all_lines(run, rule);
 }
 
-join::RuleKind kind_of(Rule r) {
-    switch (r) {
-    case Rule::Gap:
-        return join::RuleKind::Gap;
-    case Rule::Indent:
-        return join::RuleKind::Indent;
-    case Rule::Length:
-        break;
-    }
-    return join::RuleKind::Length;
+// Whether the catalogue's tool of this name runs on the text screen.
+bool screen_tool(const std::string& name) {
+    for (const join::ToolInfo* tool : join::catalogue::joiners)
+        if (name == tool->name) return tool->text_screen();
+    return false;
 }
 
 bool newer_or_same(const struct stat& a, const struct stat& b) {
@@ -157,11 +153,11 @@ int join_file(int fd, const FileReport& r, const Command& command, const Convert
     const int limit = c.options.rule ? c.options.limit : r.estimate.best.limit;
     // The tool's line ends; a screen tool on a text with LF line ends reads
     // the lines of its CR LF form, as the command's copy gives it.
-    const bool screen = command.tool.ends_with("-screen");
+    const bool screen = screen_tool(command.tool);
     const join::LineEnds reads = screen ? join::LineEnds::Screen : join::LineEnds::LineConsole;
     const bool lf_form = screen && !screen_tools_read(r.line_ends);
     try {
-        join::with_rule(kind_of(rule), static_cast<std::uint16_t>(limit < 0 ? 0 : limit),
+        join::with_rule(rule_kind(rule), static_cast<std::uint16_t>(limit < 0 ? 0 : limit),
                         [&](const auto& paragraph_rule) {
                             if (lf_form) {
                                 LfScreenSource in(fd, kReadBlock);
