@@ -51,6 +51,8 @@ void term_names(const EdgeBins& b, std::string& out) {
 bool write_fields() {
     EdgeBins every;
     every.next_indented = true;
+    every.run = true;
+    every.outside = true;
     std::size_t bytes = 0;
     edge_terms(every, [&](const char* name, auto member, auto...) {
         using Member = std::remove_cvref_t<decltype(std::declval<const EdgeWeights&>().*member)>;
@@ -93,11 +95,14 @@ int write_book(const char* path) {
     const std::string_view first = scanner.first_block();
     ByteCensus census;
     census.add(first.data(), first.size());
-    if (census.counts()['\n'] == 0 && census.counts()['\r'] > 0)
-        scanner.set_ends(join::LineEnds::Screen);
+    const join::LineEnds scanner_ends = census.counts()['\n'] == 0 && census.counts()['\r'] > 0
+                                            ? join::LineEnds::Screen
+                                            : join::LineEnds::LineConsole;
+    scanner.set_ends(scanner_ends);
     const Letters letters(letters_encoding(guess_encoding(census, Extent::Beginning)));
     Survey survey;
     TextPass pass(survey, letters, nullptr);
+    pass.set_plan(plan_text(fd, scanner_ends, letters));
     RowWriter rows;
     pass.set_observer(&rows);
     std::printf("book %s\n", path);

@@ -44,6 +44,10 @@ EdgeBins bins(const EdgeSignals& s) {
     b.next_deeper = s.next_indent > s.usual_indent;
     b.first_code = s.first_code;
     b.next_code = s.next_code;
+    b.first_row = s.first_row;
+    b.next_row = s.next_row;
+    b.run = s.run;
+    b.outside = s.outside;
     return b;
 }
 
@@ -62,6 +66,10 @@ std::uint32_t edge_key(const EdgeBins& b) {
     k = k << 1 | (b.next_deeper ? 1u : 0u);
     k = k << 1 | (b.first_code ? 1u : 0u);
     k = k << 1 | (b.next_code ? 1u : 0u);
+    k = k << 1 | (b.first_row ? 1u : 0u);
+    k = k << 1 | (b.next_row ? 1u : 0u);
+    k = k << 1 | (b.run ? 1u : 0u);
+    k = k << 1 | (b.outside ? 1u : 0u);
     return k;
 }
 

@@ -58,7 +58,7 @@ struct EdgeSignals {
     int next_indent = 0;
     Share gap_style = Share::Rare;
     Share indent_style = Share::Rare;
-    // Each line whole (leading blanks and all) under 0.6 of the wrap width:
+    // Each line whole (leading blanks and all) under ModelParameters::short_line of the wrap width:
     // a lone short line is mostly a heading or a list entry.
     bool first_short = false;
     bool next_short = false;
@@ -68,6 +68,18 @@ struct EdgeSignals {
     // Each line begins or ends like a line of program code (code_like).
     bool first_code = false;
     bool next_code = false;
+    // Each line looks like a table's row (row_like): a row begins no paragraph.
+    bool first_row = false;
+    bool next_row = false;
+    // No gap, the next line's first word would have fitted on the first,
+    // and so at the boundary before too: inside a run of lines that were
+    // each ended by hand, as a list, a table or an index is written, and
+    // wrapped prose seldom.
+    bool run = false;
+    // The next line stands before the first line of the text's wrapped
+    // paragraphs, or the first after their last (WrapPlan): a page's
+    // title, navigation or footer.
+    bool outside = false;
 };
 
 // The fitted weights of the logistic model, in logits, in the order
@@ -92,6 +104,11 @@ struct EdgeWeights {
     double block[2][2];
     // Whether the first and the next line look like program code.
     double code[2][2];
+    // Whether the first and the next line look like a table's row.
+    double row[2][2];
+    // Inside a run of lines ended by hand, by how the first ends (a sentence mark, a word, other).
+    double run[3];
+    double outside;
 };
 
 extern const EdgeWeights kEdgeWeights;  // an edge between the two lines
@@ -153,6 +170,16 @@ struct ModelParameters {
     std::uint64_t joined_line = 160;
     double joined_share = 0.25;
     double joined_prose_share = 0.10;
+    // The plan's width (WrapPlan): of the lines proven wrapped at the
+    // shallowest indentation that holds at least plan_indent_share of
+    // them, the length at most 1 - plan_quantile of them exceed; at least
+    // plan_lines of them, or the pass works the width out as it reads.
+    double plan_quantile = 0.95;
+    double plan_indent_share = 0.10;
+    std::uint64_t plan_lines = 8;
+    // A line whole (leading blanks and all) under this share of the wrap
+    // width is a short line: a lone one is mostly a heading or a list entry.
+    double short_line = 0.6;
 };
 
 inline constexpr ModelParameters kModel{};
@@ -173,11 +200,13 @@ struct EdgeBins {
     bool first_short = false, next_short = false;
     bool first_deeper = false, next_deeper = false; // than the usual indentation
     bool first_code = false, next_code = false;
+    bool first_row = false, next_row = false;
+    bool run = false, outside = false;
 };
 
 EdgeBins bins(const EdgeSignals& s);
 
-// The bins packed into 24 bits: two boundaries with the same key have the same chances.
+// The bins packed into 28 bits: two boundaries with the same key have the same chances.
 std::uint32_t edge_key(const EdgeBins& b);
 
 // Every weight that a boundary in these bins adds to the logit, in the
@@ -205,6 +234,9 @@ template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
     visit("shape", &EdgeWeights::shape, b.first_short, b.next_short, any_gap);
     visit("block", &EdgeWeights::block, b.first_deeper, b.next_deeper);
     visit("code", &EdgeWeights::code, b.first_code, b.next_code);
+    visit("row", &EdgeWeights::row, b.first_row, b.next_row);
+    if (b.run) visit("run", &EdgeWeights::run, ending);
+    if (b.outside) visit("outside", &EdgeWeights::outside);
 }
 
 // The chance that a paragraph edge stands at a boundary with these signals

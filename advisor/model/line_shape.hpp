@@ -23,6 +23,12 @@ struct LineShape {
 // "____", "===="), or more cell bars ("|") than one in a hundred bytes.
 bool table_like(std::string_view trimmed);
 
+// A line of any length that looks like a row of a table or a frame, which
+// begins no paragraph: a run of three or more blanks inside it (the gap
+// between two cells), a cell bar ("|"), or a box-drawing character (of
+// CP866, or of Unicode in a UTF-8 text).
+bool row_like(std::string_view trimmed, bool utf8);
+
 class LineShapes {
   public:
     // One text line: `trimmed` is its kept form after the leading blanks,

@@ -52,6 +52,7 @@ int length_threshold(bool zero_ended, std::uint64_t shortest_top_end) {
 }
 
 void WrapWidth::add(std::uint64_t whole_length) {
+    if (fixed_) return;
     ++lengths_[std::min<std::uint64_t>(whole_length, lengths_.size() - 1)];
     ++lines_;
     if (lines_ > kModel.width_every && lines_ % kModel.width_every != 0) return;
@@ -109,6 +110,11 @@ TextPass::TextPass(Survey& survey, const Letters& letters, WordIndex* words)
     : survey_(survey), letters_(letters), words_(words),
       utf8_(letters.encoding() == Encoding::Utf8) {}
 
+void TextPass::set_plan(const WrapPlan& plan) {
+    plan_ = plan;
+    if (plan.known) width_.fix(plan.width);
+}
+
 void TextPass::run_rules(join::Line line) {
     join::join_line(line, &join::gap_rule, flags_[kGapRun], sinks_[kGapRun]);
     join::join_line(line, &join::indent_rule, flags_[kIndentRun], sinks_[kIndentRun]);
@@ -138,12 +144,19 @@ EdgeSignals TextPass::signals(const TextLine& next, Gap gap) {
                                   last_.indent + last_.trimmed + 1 + next.word, 1u << 20));
     s.first_indent = static_cast<int>(std::min<std::uint64_t>(last_.indent, 1u << 20));
     s.next_indent = static_cast<int>(std::min<std::uint64_t>(next.indent, 1u << 20));
-    const auto width = static_cast<std::uint64_t>(width_.width());
-    s.first_short = (last_.indent + last_.trimmed) * 10 < width * 6;
-    s.next_short = (next.indent + next.trimmed) * 10 < width * 6;
+    const double short_below = kModel.short_line * width_.width();
+    s.first_short = static_cast<double>(last_.indent + last_.trimmed) < short_below;
+    s.next_short = static_cast<double>(next.indent + next.trimmed) < short_below;
     s.usual_indent = static_cast<int>(usual_);
     s.first_code = last_.code;
     s.next_code = next.code;
+    s.first_row = last_.row;
+    s.next_row = next.row;
+    const bool by_hand = gap == Gap::None && s.room >= 0;
+    s.run = by_hand && ended_by_hand_;
+    ended_by_hand_ = by_hand;
+    s.outside =
+        plan_.known && (next.number < plan_.first_body || next.number > plan_.last_body + 1);
     s.gap_style = share_kind(gap_boundaries_, boundaries_);
     s.indent_style = share_kind(deeper_boundaries_, boundaries_);
     return s;
@@ -165,6 +178,7 @@ void TextPass::line(const ScannedLine& sl) {
     next.end = end_kind(t, letters_);
     next.start = start_kind(t, letters_);
     next.code = code_like(t);
+    next.row = row_like(t, utf8_);
     next.number = sl.number;
     width_.add(sl.length);
     const auto indent = static_cast<std::size_t>(std::min<std::uint64_t>(next.indent, 64));

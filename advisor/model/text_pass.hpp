@@ -19,6 +19,7 @@
 #include "advisor/model/counting_sink.hpp"
 #include "advisor/model/edge_model.hpp"
 #include "advisor/model/line_shape.hpp"
+#include "advisor/model/wrap_plan.hpp"
 #include "advisor/scan/encoding.hpp"
 #include "advisor/scan/line_scanner.hpp"
 #include "advisor/scan/survey.hpp"
@@ -49,9 +50,15 @@ int length_threshold(bool zero_ended, std::uint64_t shortest_top_end);
 class WrapWidth {
   public:
     void add(std::uint64_t whole_length);
+    // The width known beforehand (WrapPlan): the lines then leave it be.
+    void fix(int width) {
+        fixed_ = true;
+        width_ = width;
+    }
     int width() const { return width_; }
 
   private:
+    bool fixed_ = false;
     std::array<std::uint32_t, 513> lengths_{};
     std::uint64_t lines_ = 0;
     int width_ = 0;
@@ -78,6 +85,8 @@ class TextPass {
   public:
     TextPass(Survey& survey, const Letters& letters, WordIndex* words);
     void set_observer(BoundaryObserver* observer) { observer_ = observer; }
+    // What a first look over the whole text found; before the first line.
+    void set_plan(const WrapPlan& plan);
     void line(const ScannedLine& sl);
     // `utf8`: the text is UTF-8, whose characters the shape counts (else its bytes).
     PassResult finish(bool utf8 = false) const;
@@ -91,6 +100,7 @@ class TextPass {
         bool hyphen_removed = false;
         bool after_sign = false; // the removed hyphen follows no letter ("дурно,-")
         bool code = false;
+        bool row = false;
         // The word in front of the removed hyphen; after a sign, what stands
         // there from the last blank on ("дурно,").
         std::string hyphen_half;
@@ -119,6 +129,9 @@ class TextPass {
     TextLine last_;
     Gap gap_ = Gap::None;
     WrapWidth width_;
+    WrapPlan plan_;
+    // The boundary before the last text line had no gap, and room for the word after it.
+    bool ended_by_hand_ = false;
     // The text lines' indentations so far (64 and deeper in the last), and the commonest.
     std::array<std::uint32_t, 65> indents_{};
     std::size_t usual_ = 0;

@@ -132,6 +132,9 @@ int examine_file(const std::string& name, Shown shown, FileReport& r) {
     const Letters letters(sn.encoding);
     WordIndex words(letters, sn.russian);
     TextPass pass(*r.survey, letters, &words);
+    // A file is looked over once first, for the width its paragraphs were
+    // wrapped at and where they stand; a pipe is read once.
+    if (regular) pass.set_plan(plan_text(fd.get(), sn.ends, letters));
     ScannedLine line;
     while (scanner.next(line))
         pass.line(line);

@@ -58,7 +58,7 @@ TEST(EdgeRows, OneRowForEachBoundaryBetweenTextLines) {
     EXPECT_EQ(fields,
               (std::vector<std::string>{"bias", "gap", "end", "start", "room", "indent_step",
                                         "end_room", "gap_style", "indent_style", "style",
-                                        "next_indented", "shape", "block", "code"}));
+                                        "next_indented", "shape", "block", "code", "row", "run", "outside"}));
     ASSERT_EQ(rec.size(), k + 5) << r.output;
     EXPECT_EQ(rec[k], (std::vector<std::string>{"book", book}));
     // The lines after each boundary (the empty one and the blanks are none),

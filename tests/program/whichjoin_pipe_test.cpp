@@ -1,6 +1,9 @@
-// whichjoin on the same text through a pipe and in a file: the same report,
-// in every encoding and line end, and with a letter cut by the end of any
-// block that the reading or the encoding's census meets.
+// whichjoin on the same text through a pipe and in a file: the same reading
+// of it (its counts, line ends, encoding, joins and doubts), in every
+// encoding and line end, and with a letter cut by the end of any block that
+// the reading or the encoding's census meets. The advice may differ: a file
+// is looked over once before the pass, for the width its paragraphs were
+// wrapped at, and a pipe, which can be read only once, is not.
 
 #include <gtest/gtest.h>
 
@@ -26,7 +29,7 @@ constexpr std::size_t kBlock = join::kInputBufferSize;
 
 // The three ways in: by name, a file redirected to standard input, and a
 // pipe that dd feeds in small writes, so that its reads come in pieces of
-// many sizes. The last two are both /dev/stdin: their reports agree byte
+// many sizes. The last two are both /dev/stdin: their readings agree byte
 // for byte.
 struct Runs {
     RunResult named, redirected, piped;
@@ -79,13 +82,32 @@ void expect_same_members(const json::Value& a, const json::Value& b,
 const std::set<std::string> kNaming = {"file", "command",  "target",
                                        "note", "saved_as", "runner_up"};
 
+// The members that the advice and its estimate make, which the plan of a
+// file may change.
+const std::set<std::string> kAdvice = {
+    "wrap_width",       "rule",        "tool",       "limit",
+    "command",          "target",      "no_command", "note",
+    "runner_up",        "margin",      "confidence", "share",
+    "raw_share",        "rule_shares", "paragraphs", "median_paragraph",
+    "longest_paragraph"};
+
+std::set<std::string> both(std::set<std::string> a, const std::set<std::string>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+}
+
+// The report for people up to the advice: the text's counts and lengths.
+std::string reading_part(const std::string& report) {
+    return report.substr(0, report.find("  The text seems wrapped"));
+}
+
 struct Reports {
     json::Value named, piped;
 };
 
-// Checks the three runs of `file`: the JSON (and with `report`, the report
-// for people) of the pipe and of the redirected file agree byte for byte,
-// the named file's JSON with them but for the naming.
+// Checks the three runs of `file`: the readings in the JSON (and with
+// `report`, in the report for people) of the pipe and of the redirected
+// file agree, the named file's with them but for the naming.
 Reports expect_one_report(const TempDir& dir, const std::string& file, bool report = true) {
     std::vector<Runs> runs = {run_three(dir, file, {"--json"})};
     if (report) runs.push_back(run_three(dir, file, {}));
@@ -93,10 +115,14 @@ Reports expect_one_report(const TempDir& dir, const std::string& file, bool repo
         EXPECT_EQ(r.named.status, 0) << r.named.errors;
         EXPECT_EQ(r.piped.status, 0) << r.piped.errors;
         EXPECT_EQ(r.piped.errors, "");
-        EXPECT_EQ(r.piped.output, r.redirected.output);
+    }
+    if (report) {
+        EXPECT_NE(runs[1].piped.output.find("  The text seems wrapped"), std::string::npos);
+        EXPECT_EQ(reading_part(runs[1].piped.output), reading_part(runs[1].redirected.output));
     }
     Reports out{json::parse(runs[0].named.output), json::parse(runs[0].piped.output)};
-    expect_same_members(out.named, out.piped, kNaming);
+    expect_same_members(json::parse(runs[0].redirected.output), out.piped, kAdvice);
+    expect_same_members(out.named, out.piped, both(kNaming, kAdvice));
     return out;
 }
 
@@ -186,10 +212,8 @@ TEST(WhichjoinPipe, ACtrlZEndsThePipeWhereItEndsTheFile) {
     EXPECT_EQ(piped["ctrl_z"].number, static_cast<double>(text.find('\x1a')));
     EXPECT_EQ(piped["line_ends"].text, "mixed");
     // Only the size differs: of a file it is known, of a pipe what was read.
-    expect_same_members(json::parse(r.redirected.output), piped, {"size"});
-    std::set<std::string> naming = kNaming;
-    naming.insert("size");
-    expect_same_members(json::parse(r.named.output), piped, naming);
+    expect_same_members(json::parse(r.redirected.output), piped, both({"size"}, kAdvice));
+    expect_same_members(json::parse(r.named.output), piped, both(both(kNaming, kAdvice), {"size"}));
 }
 
 TEST(WhichjoinPipe, ALetterCutByABlockEnd) {

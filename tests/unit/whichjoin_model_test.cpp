@@ -351,6 +351,10 @@ TEST(WhichjoinModel, CachedChancesAreTheModelsOwn) {
         s.usual_indent = pick(6);
         s.first_code = pick(2) == 1;
         s.next_code = pick(2) == 1;
+        s.first_row = pick(2) == 1;
+        s.next_row = pick(2) == 1;
+        s.run = pick(2) == 1;
+        s.outside = pick(2) == 1;
         const EdgeChances::Pair p = chances.at(bins(s));
         ASSERT_EQ(p.edge, edge_chance(s)) << i;
         ASSERT_EQ(p.start, edge_chance(s, kStartWeights)) << i;

@@ -1,0 +1,59 @@
+#pragma once
+// What a first look over the whole text tells before the pass reads it: the
+// width its paragraphs were wrapped at, and where its body of wrapped
+// paragraphs begins and ends. Both come from the lines that the next line
+// proves were wrapped: it follows with no empty line between, at the same
+// indentation, and begins in lower case, so it continues a sentence. A
+// table's row, a heading, a preformatted block or a contents line is seldom
+// followed so, which keeps them out of the width; and the lines before the
+// first such line and after the last (a page's title, navigation links, a
+// footer) belong to no wrapped paragraph.
+//
+// The pass works the width out as it reads when no plan is to be had (a
+// pipe, which cannot be read twice): then it moves as the text goes on,
+// and a wide table early on pulls it up.
+
+#include <array>
+#include <cstdint>
+
+#include "advisor/model/edge_model.hpp"
+#include "advisor/scan/encoding.hpp"
+#include "advisor/scan/line_scanner.hpp"
+
+namespace whichjoin {
+
+struct WrapPlan {
+    bool known = false; // enough lines were proven wrapped to tell
+    int width = 0;
+    // The numbers of the first and the last line proven wrapped that is no
+    // short line (ModelParameters::short_line of the width): a title
+    // followed by a link in small letters proves nothing.
+    std::uint64_t first_body = 0, last_body = 0;
+};
+
+class WrapPlanner {
+  public:
+    explicit WrapPlanner(const Letters& letters);
+    void line(const ScannedLine& sl);
+    WrapPlan finish(const ModelParameters& m = kModel) const;
+
+  private:
+    // Lines proven wrapped, by indentation (the last holds the deeper) and whole length.
+    static constexpr std::size_t kIndents = 17, kLengths = 513;
+    const Letters& letters_;
+    std::array<std::array<std::uint32_t, kLengths>, kIndents> lengths_{};
+    std::array<std::uint64_t, kIndents> counts_{};
+    std::uint64_t proven_ = 0;
+    // By whole length, the first and the last line proven wrapped.
+    std::array<std::uint64_t, kLengths> first_{}, last_{};
+    // The text line before, and whether nothing but it stands since.
+    bool have_last_ = false, row_ = false;
+    std::uint64_t last_length_ = 0, last_indent_ = 0, last_number_ = 0;
+};
+
+// The plan of the text open on `fd`, read from its start with these line
+// ends, after which the descriptor stands where it stood. Unknown when the
+// descriptor cannot seek (a pipe) or the reading fails.
+WrapPlan plan_text(int fd, join::LineEnds ends, const Letters& letters);
+
+} // namespace whichjoin

@@ -1,0 +1,114 @@
+// What the first look over a text finds: which lines look like a table's
+// row, and the wrap width and body that the lines proven wrapped give.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "advisor/model/line_shape.hpp"
+#include "advisor/model/wrap_plan.hpp"
+
+using namespace whichjoin;
+
+TEST(WhichjoinPlan, RowsOfTables) {
+    struct Case {
+        const char* line;
+        bool utf8;
+        bool row;
+    } cases[] = {
+        {"Он шёл по дороге и думал о том, что дом стоял у реки.", true, false},
+        {"Ширина   Высота   Глубина", true, true},
+        {"Имя|Значение", true, true},
+        {"│ ячейка", true, true},
+        {"ячейка ─", true, true},
+        {"слово  и два пробела", true, false},
+        {"в конце три пробела   ", true, false},
+        {"в конце пробелы и знак   |", true, true},
+        {"a   b", true, true},
+        {"ab", true, false},
+        {"|", true, true},
+        // A long line, with the row's mark in the middle, at the end, in none.
+        {"очень длинная строка текста, в которой нет ни одной ячейки таблицы", true, false},
+        {"очень длинная строка текста, в которой   есть промежуток между ячейками", true, true},
+        {"очень длинная строка текста, в которой есть черта в самом конце |", true, true},
+        {"очень длинная строка текста, в которой есть пробелы в самом конце    ", true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(row_like(c.line, c.utf8), c.row) << c.line;
+    // CP866 draws boxes with B0 to DF; its letters stand around them.
+    const std::string cp866_box = from_utf8("│ ячейка │", Encoding::Cp866);
+    const std::string cp866_text =
+        from_utf8("Обычная строка текста, буквы А-Я и а-я ё", Encoding::Cp866);
+    EXPECT_TRUE(row_like(cp866_box, false));
+    EXPECT_FALSE(row_like(cp866_text, false));
+    // A mark at every place of lines of every length up to 70 bytes.
+    for (std::size_t n = 1; n <= 70; ++n)
+        for (std::size_t at = 0; at < n; ++at) {
+            std::string line(n, 'x');
+            line[at] = '|';
+            ASSERT_TRUE(row_like(line, true)) << n << " " << at;
+            std::string gap(n + 4, 'x');
+            gap.replace(at, 3, "   ");
+            ASSERT_TRUE(row_like(gap, true)) << n << " " << at;
+        }
+}
+
+namespace {
+
+// The plan of `lines` (UTF-8), read from a file as whichjoin reads one.
+WrapPlan plan_of(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines)
+        text += l + "\n";
+    char name[] = "/tmp/whichjoin-plan-XXXXXX";
+    const int fd = ::mkstemp(name);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    // The descriptor stands where the pass left it, and stays there.
+    EXPECT_EQ(::lseek(fd, 3, SEEK_SET), 3);
+    const Letters letters(Encoding::Utf8);
+    const WrapPlan p = plan_text(fd, join::LineEnds::LineConsole, letters);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 3);
+    ::close(fd);
+    ::unlink(name);
+    return p;
+}
+
+} // namespace
+
+TEST(WhichjoinPlan, TheWidthOfTheLinesProvenWrapped) {
+    // A title and links, then prose wrapped at 40 bytes with a wide table
+    // row in its midst and a footer: the width is the prose's, and the body
+    // runs from the first wrapped line to the last.
+    std::vector<std::string> lines = {"Заголовок", "вперёд назад", ""};
+    const std::string wrapped(40, 'a'), next = "продолжение строки";
+    for (int i = 0; i < 20; ++i) {
+        lines.push_back(wrapped);
+        lines.push_back(next);
+        lines.push_back("");
+        if (i == 5) {
+            lines.push_back("Ширина       Высота        Глубина            Вес          Цена");
+            lines.push_back("продолжение строки таблицы");
+        }
+    }
+    lines.push_back("Подвал страницы");
+    const WrapPlan p = plan_of(lines);
+    ASSERT_TRUE(p.known);
+    EXPECT_EQ(p.width, 40);
+    EXPECT_EQ(p.first_body, 4u);
+    EXPECT_EQ(p.last_body, lines.size() - 3);
+}
+
+TEST(WhichjoinPlan, TooFewLinesOrAPipeLeaveItUnknown) {
+    EXPECT_FALSE(plan_of({"Одна строка", "другая строка", "", "Третья."}).known);
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const Letters letters(Encoding::Utf8);
+    EXPECT_FALSE(plan_text(pipe_ends[0], join::LineEnds::LineConsole, letters).known);
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+}
