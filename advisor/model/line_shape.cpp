@@ -14,11 +14,6 @@ bool sign(unsigned char u) {
     return u < 0x80 && u > ' ' && !std::isalnum(u);
 }
 
-// Continuation bytes of UTF-8 (10xxxxxx): the bytes that begin no character.
-std::uint64_t continuation_bytes(std::string_view s) {
-    return s.size() - join::utf8_characters(s);
-}
-
 } // namespace
 
 bool table_like(std::string_view t) {
@@ -37,51 +32,58 @@ bool table_like(std::string_view t) {
 
 namespace {
 
-// Whether a row's mark begins at `p`, with three bytes after it to look at:
-// a cell bar, a box-drawing character, or three blanks before a fourth
-// byte that is none (blanks at the end of a line are no gap between cells).
-// U+2500 to U+257F are E2 94 80 to E2 95 BF in UTF-8; CP866 draws boxes
-// with B0 to DF. Branch-free, so that the loop over a line runs on wide
-// words.
-inline unsigned row_mark(const unsigned char* p, bool utf8) {
-    const unsigned gap = (p[0] == ' ') & (p[1] == ' ') & (p[2] == ' ') & (p[3] != ' ');
-    const unsigned box = utf8 ? (p[0] == 0xE2) & ((p[1] & 0xFE) == 0x94)
-                              : static_cast<unsigned char>(p[0] - 0xB0) < 0x30;
-    return gap | box | (p[0] == '|');
+// A run of three or more blanks with a byte after it that is none: the gap
+// between two cells (blanks at the end of a line are none).
+bool has_gap(std::string_view t) {
+    for (std::size_t at = t.find("   "); at != std::string_view::npos; at = t.find("   ", at)) {
+        at = t.find_first_not_of(' ', at);
+        if (at != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+// U+2500 to U+257F, the box-drawing characters: E2 94 80 to E2 95 BF.
+bool has_utf8_box(std::string_view t) {
+    for (std::size_t at = t.find('\xE2'); at != std::string_view::npos && at + 1 < t.size();
+         at = t.find('\xE2', at + 1))
+        if ((static_cast<unsigned char>(t[at + 1]) & 0xFE) == 0x94) return true;
+    return false;
 }
 
 } // namespace
 
-bool row_like(std::string_view t, bool utf8) {
+LineFacts line_facts(std::string_view t, bool utf8) {
+    // One plain loop over the bytes, with no early exit, which the compiler
+    // runs on wide words: the continuation bytes, and whether a cell bar,
+    // a box-drawing byte of CP866 (B0 to DF), the lead byte of a UTF-8 box
+    // character or two blanks in a row stand anywhere. The rarer tests follow only when needed.
     const auto* p = reinterpret_cast<const unsigned char*>(t.data());
     const std::size_t n = t.size();
-    // A mark that begins in the last three bytes: only a bar or a box.
-    const std::size_t last = n < 3 ? 0 : n - 3;
-    for (std::size_t i = last; i < n; ++i)
-        if (p[i] == '|' || (utf8 ? p[i] == 0xE2 && i + 1 < n && (p[i + 1] & 0xFE) == 0x94
-                                 : static_cast<unsigned char>(p[i] - 0xB0) < 0x30))
-            return true;
-    if (n < 4) return false;
-    // The marks that begin before them, in whole steps of kStep bytes, the
-    // last step drawn back to end with the line (steps may overlap).
-    constexpr std::size_t kStep = 16;
-    if (last < kStep) {
-        for (std::size_t i = 0; i < last; ++i)
-            if (row_mark(p + i, utf8)) return true;
-        return false;
+    std::uint64_t continuation = n > 0 && (p[0] & 0xC0) == 0x80;
+    unsigned char bar = n > 0 && p[0] == '|', box = n > 0 && p[0] - 0xB0u < 0x30;
+    unsigned char lead = n > 0 && p[0] == 0xE2, pair = 0;
+    // Counted in bytes, a block of at most 255 bytes at a time.
+    for (std::size_t from = 1; from < n; from += 255) {
+        const std::size_t to = std::min(n, from + 255);
+        unsigned char counted = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            const unsigned char u = p[i];
+            counted = static_cast<unsigned char>(counted + ((u & 0xC0) == 0x80));
+            bar |= u == '|';
+            box |= static_cast<unsigned char>(u - 0xB0) < 0x30;
+            lead |= u == 0xE2;
+            pair |= (u == ' ') & (p[i - 1] == ' ');
+        }
+        continuation += counted;
     }
-    for (std::size_t i = 0;; i += kStep) {
-        if (i + kStep > last) i = last - kStep;
-        unsigned found = 0;
-        for (std::size_t k = 0; k < kStep; ++k)
-            found |= row_mark(p + i + k, utf8);
-        if (found) return true;
-        if (i + kStep == last) return false;
-    }
+    LineFacts f;
+    f.continuation = continuation;
+    f.row = bar || (utf8 ? lead && has_utf8_box(t) : box) || (pair && has_gap(t));
+    return f;
 }
 
-void LineShapes::add(std::string_view trimmed, std::uint64_t bytes) {
-    const std::uint64_t chars = bytes - continuation_bytes(trimmed);
+void LineShapes::add(std::string_view trimmed, std::uint64_t bytes, std::uint64_t continuation) {
+    const std::uint64_t chars = bytes - continuation;
     const std::uint64_t wide = kModel.joined_line;
     bytes_.text += bytes;
     utf8_.text += chars;

@@ -23,18 +23,28 @@ struct LineShape {
 // "____", "===="), or more cell bars ("|") than one in a hundred bytes.
 bool table_like(std::string_view trimmed);
 
-// A line of any length that looks like a row of a table or a frame, which
-// begins no paragraph: a run of three or more blanks inside it (the gap
-// between two cells), a cell bar ("|"), or a box-drawing character (of
-// CP866, or of Unicode in a UTF-8 text).
-bool row_like(std::string_view trimmed, bool utf8);
+// What one look over a trimmed text line's bytes tells.
+struct LineFacts {
+    // UTF-8 continuation bytes (10xxxxxx), which begin no character.
+    std::uint64_t continuation = 0;
+    // The line looks like a row of a table or a frame, which begins no
+    // paragraph, whatever its length: a run of three or more blanks inside
+    // it (the gap between two cells), a cell bar ("|"), or a box-drawing
+    // character (of CP866, or of Unicode in a UTF-8 text).
+    bool row = false;
+};
+LineFacts line_facts(std::string_view trimmed, bool utf8);
+inline bool row_like(std::string_view trimmed, bool utf8) {
+    return line_facts(trimmed, utf8).row;
+}
 
 class LineShapes {
   public:
     // One text line: `trimmed` is its kept form after the leading blanks,
     // `bytes` its whole trimmed length (the bytes left out of a very long
-    // line count as characters each).
-    void add(std::string_view trimmed, std::uint64_t bytes);
+    // line count as characters each), `continuation` its continuation
+    // bytes (line_facts).
+    void add(std::string_view trimmed, std::uint64_t bytes, std::uint64_t continuation);
     // The shape in bytes (one byte one character: CP866 and the like) or in
     // UTF-8 characters.
     const LineShape& shape(bool utf8) const { return utf8 ? utf8_ : bytes_; }

@@ -178,12 +178,13 @@ void TextPass::line(const ScannedLine& sl) {
     next.end = end_kind(t, letters_);
     next.start = start_kind(t, letters_);
     next.code = code_like(t);
-    next.row = row_like(t, utf8_);
+    const LineFacts facts = line_facts(t, utf8_);
+    next.row = facts.row;
     next.number = sl.number;
     width_.add(sl.length);
     const auto indent = static_cast<std::size_t>(std::min<std::uint64_t>(next.indent, 64));
     if (++indents_[indent] > indents_[usual_]) usual_ = indent;
-    shapes_.add(t, trimmed);
+    shapes_.add(t, trimmed, facts.continuation);
 
     // The decisions at the boundary before this line.
     const bool gap_ended = ended_[kGapRun] || sinks_[kGapRun].end_before;

@@ -9,7 +9,8 @@
 
 namespace whichjoin {
 
-WrapPlanner::WrapPlanner(const Letters& letters) : letters_(letters) {}
+WrapPlanner::WrapPlanner(const Letters& letters)
+    : letters_(letters), utf8_(letters.encoding() == Encoding::Utf8) {}
 
 void WrapPlanner::line(const ScannedLine& sl) {
     const std::uint64_t trimmed = sl.length - sl.leading_blanks;
@@ -18,8 +19,8 @@ void WrapPlanner::line(const ScannedLine& sl) {
         return;
     }
     const join::Line t = join::trim_leading_blanks(sl.line);
-    if (have_last_ && !row_ && sl.leading_blanks == last_indent_ &&
-        letters_.first(t) == CharKind::Lower) {
+    if (have_last_ && sl.leading_blanks == last_indent_ && letters_.first(t) == CharKind::Lower &&
+        !row_like(last_text_, utf8_)) {
         const std::size_t indent = std::min<std::uint64_t>(last_indent_, kIndents - 1);
         const std::size_t length = std::min<std::uint64_t>(last_length_, kLengths - 1);
         ++lengths_[indent][length];
@@ -29,7 +30,8 @@ void WrapPlanner::line(const ScannedLine& sl) {
         last_[length] = last_number_;
     }
     have_last_ = true;
-    row_ = row_like(t, letters_.encoding() == Encoding::Utf8);
+    // Kept for the test of a row, made only of a line that the next one proves wrapped.
+    last_text_.assign(t);
     last_length_ = sl.length;
     last_indent_ = sl.leading_blanks;
     last_number_ = sl.number;

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "advisor/model/edge_model.hpp"
 #include "advisor/scan/encoding.hpp"
@@ -41,13 +42,15 @@ class WrapPlanner {
     // Lines proven wrapped, by indentation (the last holds the deeper) and whole length.
     static constexpr std::size_t kIndents = 17, kLengths = 513;
     const Letters& letters_;
+    bool utf8_;
     std::array<std::array<std::uint32_t, kLengths>, kIndents> lengths_{};
     std::array<std::uint64_t, kIndents> counts_{};
     std::uint64_t proven_ = 0;
     // By whole length, the first and the last line proven wrapped.
     std::array<std::uint64_t, kLengths> first_{}, last_{};
-    // The text line before, and whether nothing but it stands since.
-    bool have_last_ = false, row_ = false;
+    // The text line before, if nothing but it stands since.
+    bool have_last_ = false;
+    std::string last_text_;
     std::uint64_t last_length_ = 0, last_indent_ = 0, last_number_ = 0;
 };
 
