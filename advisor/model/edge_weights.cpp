@@ -5,8 +5,8 @@
 // saw them (bench/edge_rows.gz). Do not edit: scripts/test checks that these are
 // the weights that the rows give.
 //   rows:     bench/edge_rows.gz
-//   sha256:   6a86d66c15be6143b23ff317513cd5016830d6445c75829ebaeab248914d7ad4
-//   written:  at 96d36e5c17cc4694a3dbc7ff3a7218f7035a3499
+//   sha256:   fe8ed7d44e1827694df4e394625fe039a871318574a56a6d385f54fb63ce32d9
+//   written:  at 12650f059e963f3c9435f16656788964546d8b67
 //   settings: iterations=5000 l2=1.0 leave_out= rate=2.0 syn_weight=4.0
 #include "advisor/model/edge_model.hpp"
 
