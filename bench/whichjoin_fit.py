@@ -12,6 +12,10 @@ true paragraph (no edge), at the start or end of one (an edge), or neither
 or not. The labelled rows, counted per book, are committed as
 bench/edge_rows.gz.
 
+Each book belongs to a family: "synthetic" for the synthetic books, the corpus
+its JSON names (gimp, man, ...) for a real one. The rows carry it; the
+synthetic books weigh --syn-weight times as much in the fit.
+
 Two logistic regressions on the committed rows, each book weighed alike, give
 the weights: of "an edge here", and of "a true paragraph (not a heading, a
 list entry or a table row) begins on the next line". The weights file is
@@ -27,6 +31,16 @@ their hash, and the fit's settings.
                                          book; -cv: each book judged by the models fitted
                                          on the other documents' books (five folds by
                                          source document), and what the sureness means
+    whichjoin_fit.py families EDGE_ROWS [-v] [--tie X] [--limit-place Y] [SETTINGS]
+                                         each family judged by the models fitted on
+                                         the books of the others (the settings of the
+                                         weights file unless named), one row a family
+                                         and all, the targets each meets, then whether
+                                         choose() with the committed weights gives what
+                                         the built whichjoin gave on every book; -v: the
+                                         worst books of each family; --tie,
+                                         --limit-place: the choice's constants in place
+                                         of the rows'; exit 1 when a target is missed
     SETTINGS: --syn-weight W (4)  --iterations N (5000)  --l2 X (1)  --rate X (2)
               --leave-out FIELD,...  (members of EdgeWeights kept at 0)
 """
@@ -46,6 +60,8 @@ sys.path.insert(0, os.path.join(ROOT, "bench"))
 
 B = os.path.join(ROOT, "build", "bench")
 ROWS = os.path.join(ROOT, "bench", "edge_rows.gz")
+# The format of bench/edge_rows.gz: 2 names each book's family on its book line.
+ROWS_FORMAT = 2
 WEIGHTS = os.path.join(ROOT, "advisor", "model", "edge_weights.cpp")
 MODELS = (("kEdgeWeights", "edge"), ("kStartWeights", "start"))
 
@@ -161,16 +177,20 @@ def start_labels(texts, flat, spans):
     return out
 
 
-KINDS = (("real", "real-books"), ("syn", "books"))
+# The scored books and their families: a synthetic book's family is
+# "synthetic", a real book's the corpus its JSON names (gimp, man, ...).
+# The real books come first: the rows, and so the fit's sums, keep that order.
+SYNTHETIC = "synthetic"
+FOLDERS = (("real-books", None), ("books", SYNTHETIC))
 
 
 def benchmark_books(program):
     """Every scored book of both benchmarks with its boundaries as the pass
-    read them, and their labels."""
+    read them, their labels, and what the built whichjoin advised on it."""
     import whichjoin_real as real
     head = None
     books = []
-    for kind, folder in KINDS:
+    for folder, family in FOLDERS:
         d = os.path.join(B, folder)
         try:
             scored = json.load(open(os.path.join(d, "rows.json")))
@@ -187,7 +207,11 @@ def benchmark_books(program):
             if [b[0] for b in pass_rows["bds"]] != [n for n, _ in texts[1:]]:
                 sys.exit("whichjoin_fit.py: %s: the pass's text lines are not the book's" % path)
             flat, spans = real.place(data.decode("cp866"), meta["paragraphs"])
-            books.append({"name": r["book"], "kind": kind, "scores": r["scores"],
+            fam = family or meta["corpus"]
+            if not re.fullmatch(r"[\w.-]+", fam):
+                sys.exit("whichjoin_fit.py: %s: a family of no word: %r" % (path, fam))
+            books.append({"name": r["book"], "family": fam, "path": path, "scores": r["scores"],
+                          "advised": r["advised"], "expected": r["expected"],
                           "bds": pass_rows["bds"], "wrap": pass_rows["wrap"],
                           "edge": edge_labels(texts, flat, spans),
                           "start": start_labels(texts, flat, spans), "spans": len(spans)})
@@ -208,7 +232,7 @@ def counted(books):
                 c[0 if e == "E" else 1] += 1
             if s is not None:
                 c[2 if s == 1 else 3] += 1
-        out.append((bk["kind"], bk["name"], counts))
+        out.append({"family": bk["family"], "name": bk["name"], "counts": list(counts.items())})
     return out
 
 
@@ -223,13 +247,13 @@ def source_commit():
 
 def write_rows(head, books, path):
     sets = {}
-    lines = ["whichjoin-fit-rows 1", "commit " + source_commit()]
+    lines = ["whichjoin-fit-rows %d" % ROWS_FORMAT, "commit " + source_commit()]
     lines += ["field %s%s" % (n, "".join(" %d" % d for d in dims)) for n, dims in head["fields"]]
     lines += ["model %s %.17g" % kv for kv in sorted(head["model"].items())]
     body = []
-    for kind, name, counts in counted(books):
-        body.append("book %s %s" % (kind, name))
-        for terms, c in counts.items():
+    for bk in counted(books):
+        body.append("book %s %s" % (bk["family"], bk["name"]))
+        for terms, c in bk["counts"]:
             if terms not in sets:
                 sets[terms] = len(sets)
                 lines.append("set %d %s" % (sets[terms], " ".join(terms)))
@@ -247,8 +271,9 @@ def read_rows(path=ROWS):
     for line in raw.decode("utf-8").splitlines():
         p = line.split(" ")
         if p[0] == "whichjoin-fit-rows":
-            if p[1] != "1":
-                sys.exit("whichjoin_fit.py: rows of format %s, not 1" % p[1])
+            if p[1] != str(ROWS_FORMAT):
+                sys.exit("whichjoin_fit.py: %s: rows of format %s, not %d: write them again "
+                         "(bench/whichjoin-refit)" % (path, p[1], ROWS_FORMAT))
         elif p[0] == "commit":
             rows["commit"] = line.split(" ", 1)[1]
         elif p[0] == "field":
@@ -258,7 +283,7 @@ def read_rows(path=ROWS):
         elif p[0] == "set":
             sets[p[1]] = tuple(p[2:])
         elif p[0] == "book":
-            rows["books"].append({"kind": p[1], "name": p[2], "counts": []})
+            rows["books"].append({"family": p[1], "name": p[2], "counts": []})
         else:
             rows["books"][-1]["counts"].append((sets[p[0]], [int(x) for x in p[1:]]))
     return rows
@@ -276,7 +301,7 @@ def fit(books, settings, model):
         n = sum(c[yes] + c[no] for _, c in bk["counts"])
         if not n:
             continue
-        w = 200.0 / max(n, 50) * (settings["syn_weight"] if bk["kind"] == "syn" else 1.0)
+        w = 200.0 / max(n, 50) * (settings["syn_weight"] if bk["family"] == SYNTHETIC else 1.0)
         for terms, c in bk["counts"]:
             if not c[yes] and not c[no]:
                 continue
@@ -381,11 +406,44 @@ def committed_settings(path=WEIGHTS):
     sys.exit("whichjoin_fit.py: %s names no settings" % path)
 
 
+def committed_weights(fields, path=WEIGHTS):
+    """Both models as the weights file holds them, which the built whichjoin
+    uses: (intercept, {term: weight}) each, the terms named as the rows name
+    them (NAME.INDEX...)."""
+    text = open(path, encoding="utf-8").read()
+    (intercept, _), members = fields[0], fields[1:]
+    models = []
+    for cname, _ in MODELS:
+        m = re.search(r"const EdgeWeights %s = \{(.*?)\n\};" % cname, text, re.S)
+        if not m:
+            sys.exit("whichjoin_fit.py: %s holds no %s" % (path, cname))
+        values = {}
+        # one member a chunk: ".NAME = INITIALIZER," over one line or more
+        for chunk in re.split(r"\n {4}\.", m.group(1))[1:]:
+            name, body = chunk.split(" = ", 1)
+            values[name] = [float(v) for v in re.findall(r"-?\d+\.\d+", body)]
+        weights = {}
+        for name, dims in members:
+            flat = [""]
+            for d in dims:
+                flat = [f + ".%d" % i for f in flat for i in range(d)]
+            if len(values.get(name, ())) != len(flat):
+                sys.exit("whichjoin_fit.py: %s: %s.%s is not of the rows' dimensions"
+                         % (path, cname, name))
+            weights.update((name + f, v) for f, v in zip(flat, values[name]))
+        models.append((values[intercept][0], weights))
+    return tuple(models)
+
+
 # -- whichjoin's choice, played with other weights --------------------------
 
 def chance(model, terms):
+    """The chance as edge_chance() works it out: the logit added up from 0
+    in the terms' order (the intercept first), so the same to the last bit."""
     bias, w = model
-    z = bias + sum(w.get(t, 0.0) for t in terms)
+    z = 0.0 + bias
+    for t in terms:
+        z += w.get(t, 0.0)
     return 1 / (1 + math.exp(-max(-30, min(30, z))))
 
 
@@ -404,41 +462,101 @@ def expected_whole(qs, cs, breaks):
     return total + acc
 
 
+LIMITS = 256  # the Length rule's limits tried: 0 to 255 (kLimits)
+
+
 def choose(bk, models, model_constants):
     """The advice as estimate() (advisor/model/advice.cpp) gives it, from
-    the pass's decisions and the chances of these models."""
+    the pass's decisions and the chances of these models: the rule advised
+    ("gapjoin", "indjoin-screen", "lenjoin L"), every candidate's expected
+    true paragraphs kept whole, and the text's expected true paragraphs."""
     tie, place = model_constants["tie"], model_constants["limit_place"]
     qs = [chance(models[0], bd[4]) for bd in bk["bds"]]
     cs = [chance(models[1], bd[4]) for bd in bk["bds"]]
-    top = max(0, min(bk["wrap"], 255))
+    top = max(0, min(bk["wrap"], LIMITS - 1))
     cands = {"gapjoin": expected_whole(qs, cs, [bd[1] for bd in bk["bds"]]),
              "indjoin-screen": expected_whole(qs, cs, [bd[2] for bd in bk["bds"]])}
-    limits = [expected_whole(qs, cs, [L > bd[3] for bd in bk["bds"]]) for L in range(top + 1)]
+    # Limit L breaks where L > threshold: it makes what L - 1 makes unless
+    # some threshold is L - 1.
+    thresholds = {bd[3] for bd in bk["bds"]}
+    limits = []
+    for L in range(top + 1):
+        if L == 0 or L - 1 in thresholds:
+            v = expected_whole(qs, cs, [L > bd[3] for bd in bk["bds"]])
+        limits.append(v)
     for L, v in enumerate(limits):
         cands["lenjoin %d" % L] = v
-    units = 1 + sum(q * c for q, c in zip(qs, cs))
-    best = max(cands.values())
-    close = tie * max(units, best)
+    # The text's expected true paragraphs: the first line's and each
+    # boundary's (TextPass), and never fewer than the best candidate keeps.
+    best_length = max(limits)
+    top_whole = max(cands["gapjoin"], cands["indjoin-screen"], best_length)
+    paragraphs = max(1 + sum(q * c for q, c in zip(qs, cs)), top_whole)
+    close = tie * paragraphs
     for p in ("gapjoin", "indjoin-screen"):
-        if cands[p] >= best - close:
-            return p, cands, units
-    near = [L for L, v in enumerate(limits) if v >= max(limits) - max(close, 1e-9 * (1 + best))]
-    L = 0 if near[0] == 0 else near[int(place * (len(near) - 1) + 0.5)]
-    return "lenjoin %d" % L, cands, units
+        if cands[p] >= top_whole - close:
+            return p, cands, paragraphs
+    near_result = best_length - max(close, 1e-9 * (1 + best_length))
+    near = [L for L, v in enumerate(limits) if v >= near_result]
+    L = 0 if not near or near[0] == 0 else near[int(place * (len(near) - 1) + 0.5)]
+    return "lenjoin %d" % L, cands, paragraphs
 
 
-def evaluate(books, models, model_constants, show=False):
-    res = []
-    for bk in books:
-        pick, cands, units = choose(bk, models, model_constants)
-        sc = bk["scores"]
-        measured = sc.get(pick, None)
-        best = max(sc.values())
-        exp = min(1.0, cands[pick] / units)
-        res.append((bk, pick, measured, best, exp))
-        if show:
-            print("%-44s %-16s %5.1f best %5.1f exp %5.1f par %d" % (bk["name"][:44], pick,
-                  measured * 100, best * 100, exp * 100, bk["spans"]))
+FEW_BOUNDARIES = 30  # below this whichjoin is unsure of any text (advice.cpp)
+
+
+def confidence(expected, boundaries):
+    """whichjoin's confidence (confidence() in advice.cpp)."""
+    if boundaries < FEW_BOUNDARIES:
+        return "unsure"
+    return "sure" if expected >= 0.9 else "fairly sure" if expected >= 0.8 else "unsure"
+
+
+def measure(bk, rule, bindir):
+    """The share of the book's true paragraphs that a rule keeps whole: from
+    the scores when they have it, else (a limit above the scored ones) run
+    with the built tools and scored as its benchmark scores it."""
+    if rule in bk["scores"]:
+        return bk["scores"][rule]
+    if bindir is None:
+        sys.exit("whichjoin_fit.py: %s: %s is not scored" % (bk["name"], rule))
+    import whichjoin_books as syn
+    import whichjoin_real as real
+    meta = json.load(open(bk["path"][:-4] + ".json", encoding="utf-8"))
+    if bk["family"] == SYNTHETIC:
+        out = syn.run_command("echo %s | lenjoin BOOK.TXT" % rule.split()[1], bk["path"], bindir)
+        return syn.score_output(out, meta["paragraphs"])
+    flat, spans = real.place(open(bk["path"], "rb").read().decode("cp866"), meta["paragraphs"])
+    out = syn.run_command(real.rule_command(rule, meta["ends"]), bk["path"], bindir)
+    return real.whole_share(out.decode("cp866"), flat, spans)
+
+
+def judge(args):
+    """One book: whichjoin's choice with these models, its measured share,
+    the best rule's, and the expected share."""
+    bk, models, model_constants, bindir = args
+    pick, cands, paragraphs = choose(bk, models, model_constants)
+    expected = min(1.0, max(0.0, cands[pick] / paragraphs))
+    return pick, measure(bk, pick, bindir), max(bk["scores"].values()), expected
+
+
+def pool_map(function, jobs):
+    """map() over at most 8 processes."""
+    if len(jobs) < 2:
+        return [function(j) for j in jobs]
+    with multiprocessing.Pool(min(8, len(jobs))) as pool:
+        return pool.map(function, jobs, chunksize=1)
+
+
+def evaluate(books, models, model_constants, bindir=None, show=False):
+    """Per book (bk, pick, measured, best, expected). `models` is one pair
+    for every book, or a function of the book that gives its pair."""
+    pair = models if callable(models) else (lambda bk: models)  # noqa: E731
+    out = pool_map(judge, [(bk, pair(bk), model_constants, bindir) for bk in books])
+    res = [(bk,) + r for bk, r in zip(books, out)]
+    if show:
+        for bk, pick, measured, best, exp in res:
+            print("%-44s %-16s %5.1f best %5.1f exp %5.1f par %d" % (
+                bk["name"][:44], pick, measured * 100, best * 100, exp * 100, bk["spans"]))
     return res
 
 
@@ -458,35 +576,186 @@ def source(book):
     return re.sub(r"-(w3m|elinks|links|lynx|html2text|pandoc|man)\d+$", "", book)
 
 
-def cross_validate(books, counts, settings, model_constants, folds=5):
+def cross_validate(books, counts, settings, model_constants, bindir=None, folds=5):
     """Each book judged by the models fitted on the books of the other
     documents (five folds by source document)."""
-    group = lambda bk: bk["kind"] + source(bk["name"])  # noqa: E731
+    group = lambda bk: bk["family"] + source(bk["name"])  # noqa: E731
     groups = sorted({group(bk) for bk in books})
     out = {}
     for f in range(folds):
         held = {g for k, g in enumerate(groups) if k % folds == f}
         models = fit_both([c for bk, c in zip(books, counts) if group(bk) not in held], settings)
         test = [bk for bk in books if group(bk) in held]
-        for bk, r in zip(test, evaluate(test, models, model_constants)):
+        for bk, r in zip(test, evaluate(test, models, model_constants, bindir)):
             out[id(bk)] = r
     return [out[id(bk)] for bk in books]
 
 
 def sureness(res, label):
     """How often the choice is within 5 points of the best rule, by whichjoin's
-    confidence (from the expected share: 0.9 and up sure, 0.8 fairly sure)."""
-    for name, lo, hi in (("unsure", -9, 0.8), ("fairly sure", 0.8, 0.9), ("sure", 0.9, 9)):
-        sel = [r for r in res if lo <= r[4] < hi]
+    confidence (from the expected share: 0.9 and up sure, 0.8 fairly sure;
+    unsure below 30 boundaries)."""
+    for name in ("unsure", "fairly sure", "sure"):
+        sel = [r for r in res if confidence(r[4], len(r[0]["bds"])) == name]
         good = sum(1 for r in sel if (r[3] - r[2]) * 100 <= 5)
         print("  %-6s %-11s %3d books, within 5 points of the best on %3d" % (label, name, len(sel), good))
 
 
+# -- the families, each judged by a fit that never saw it -------------------
+
+def held_out_models(counts, families, settings):
+    """Per family, both models fitted on the books of every other family:
+    all the fits at once, in at most 8 processes."""
+    jobs = [([c for c in counts if c["family"] != f], settings, model)
+            for f in families for _, model in MODELS]
+    with multiprocessing.Pool(min(8, len(jobs))) as pool:
+        out = pool.starmap(fit, jobs)
+    return {f: (out[2 * k], out[2 * k + 1]) for k, f in enumerate(families)}
+
+
+def figures(res):
+    """The benchmark's figures of some books' results."""
+    n = len(res)
+    gap = lambda r: (r[3] - r[2]) * 100  # noqa: E731
+    big = [r for r in res if r[0]["spans"] >= 10]
+    sure = [r for r in res if confidence(r[4], len(r[0]["bds"])) == "sure"]
+    return {"books": n,
+            "advised": sum(r[2] for r in res) / n * 100,
+            "best": sum(r[3] for r in res) / n * 100,
+            "gap": sum(gap(r) for r in res) / n,
+            "below5": sum(1 for r in big if gap(r) > 5), "big": len(big),
+            "honest": sum(1 for r in res if abs(r[4] - r[2]) * 100 <= 10),
+            "sure": len(sure), "sure_good": sum(1 for r in sure if gap(r) <= 5),
+            "below2": sum(1 for r in res if gap(r) > 2)}
+
+
+def share(part, whole, empty=100.0):
+    """part of whole in percent; `empty` of none."""
+    return 100.0 * part / whole if whole else empty
+
+
+# What the issue asks of the held-out figures: (heading, applies to a row, met).
+CRITERIA = (
+    ("gap<=1.5", lambda fam: fam != "all", lambda f: f["gap"] <= 1.5),
+    (">5 below<=5%", lambda fam: fam != "all", lambda f: share(f["below5"], f["big"], 0) <= 5),
+    ("est.>=85%", lambda fam: fam != "all", lambda f: share(f["honest"], f["books"]) >= 85),
+    ("sure>=97%", lambda fam: True, lambda f: share(f["sure_good"], f["sure"]) >= 97),
+    ("none >2 below", lambda fam: fam == SYNTHETIC, lambda f: f["below2"] == 0),
+    ("all gap<=1", lambda fam: fam == "all", lambda f: f["gap"] <= 1),
+)
+
+
+def family_table(rows):
+    """The figures of each family and of all, and which criteria they meet."""
+    print("%-14s %5s %7s %6s %5s | %-17s | %-10s | %-16s | %8s" % (
+        "family", "books", "advised", "best", "gap", "10+ par. >5 below", "est. <=10",
+        "sure: within 5", ">2 below"))
+    for fam, f in rows:
+        print("%-14s %5d %6.1f%% %5.1f%% %5.2f | %3d of %3d %5.1f%% | %3d %5.1f%% | %3d of %3d %5.1f%% | %8d"
+              % (fam, f["books"], f["advised"], f["best"], f["gap"], f["below5"], f["big"],
+                 share(f["below5"], f["big"], 0), f["honest"], share(f["honest"], f["books"]),
+                 f["sure_good"], f["sure"], share(f["sure_good"], f["sure"]), f["below2"]))
+    print()
+    print("done when:     " + " ".join("%-13s" % c[0] for c in CRITERIA))
+    met_all = True
+    for fam, f in rows:
+        marks = []
+        for _, applies, met in CRITERIA:
+            if not applies(fam):
+                marks.append("-")
+            else:
+                ok = met(f)
+                met_all = met_all and ok
+                marks.append("met" if ok else "NOT MET")
+        print("%-14s " % fam + " ".join("%-13s" % m for m in marks))
+    return met_all
+
+
+def worst(res, n=10):
+    """The books furthest below the best rule (name, advised, best, gap, expected)."""
+    for bk, pick, measured, best, exp in sorted(res, key=lambda r: (r[2] - r[3], r[0]["name"]))[:n]:
+        if best - measured <= 0:
+            break
+        top = max(bk["scores"], key=lambda k: bk["scores"][k])
+        print("  %-46s %-16s %5.1f%% | %-16s %5.1f%% | gap %5.1f | expected %5.1f%% (%s)" % (
+            bk["name"][:46], pick, measured * 100, top, best * 100, (best - measured) * 100,
+            exp * 100, confidence(exp, len(bk["bds"]))))
+
+
+def faithfulness(books, head, bindir):
+    """choose() with the committed weights, against what the built whichjoin
+    advised and expected on each book (its rows.json)."""
+    models = committed_weights(head["fields"])
+    res = evaluate(books, models, head["model"], bindir)
+    differ = []
+    far = 0.0
+    for bk, pick, measured, best, exp in res:
+        off = abs(exp - bk["expected"])
+        far = max(far, off)
+        # whichjoin writes the share to 4 decimals
+        if pick != bk["advised"] or off > 0.00051:
+            differ.append((bk, pick, exp))
+    print("replay agrees with whichjoin on %d of %d books (the same advice, the expected share "
+          "within 0.05 points; the furthest %.3f points)" % (len(res) - len(differ), len(res),
+                                                              far * 100))
+    for bk, pick, exp in differ:
+        print("  %-46s whichjoin %-16s %6.2f%% | replay %-16s %6.2f%%" % (
+            bk["name"][:46], bk["advised"], bk["expected"] * 100, pick, exp * 100))
+    return not differ
+
+
+def families(program, args):
+    """Every family judged by the models fitted on the books of the others,
+    and the replay of whichjoin's choice checked against whichjoin."""
+    settings, flags = options(args, committed_settings())
+    head, books = benchmark_books(program)
+    bindir = os.path.dirname(os.path.abspath(program))
+    constants = dict(head["model"])
+    rest = []
+    it = iter(flags)
+    for a in it:
+        if a in ("--tie", "--limit-place"):
+            constants[a[2:].replace("-", "_")] = float(next(it))
+        else:
+            rest.append(a)
+    if [a for a in rest if a != "-v"]:
+        sys.exit(__doc__)
+    counts = counted(books)
+    try:
+        committed = read_rows()["books"]
+    except SystemExit:
+        committed = None
+    if committed is None or ([(c["family"], c["name"], c["counts"]) for c in counts] !=
+                             [(c["family"], c["name"], c["counts"]) for c in committed]):
+        print("note: bench/edge_rows.gz is not what these books give now; the fits below use "
+              "the books as the pass reads them now")
+    names = sorted({bk["family"] for bk in books})
+    if len(names) < 2:
+        sys.exit("whichjoin_fit.py: one family alone: nothing to leave out")
+    held = held_out_models(counts, names, settings)
+    res = evaluate(books, lambda bk: held[bk["family"]], constants, bindir)
+    print("Each family judged by the models fitted on the books of the other families")
+    print("(settings: %s; tie %g, limit place %g)" % (settings_text(settings), constants["tie"],
+                                                      constants["limit_place"]))
+    print()
+    rows = [(f, figures([r for r in res if r[0]["family"] == f])) for f in names]
+    rows.append(("all", figures(res)))
+    met = family_table(rows)
+    if "-v" in rest:
+        for f in names:
+            print()
+            print("worst books of %s, held out:" % f)
+            worst([r for r in res if r[0]["family"] == f])
+    print()
+    faithful = faithfulness(books, head, bindir)
+    return 0 if met and faithful else 1
+
+
 # -- the commands -----------------------------------------------------------
 
-def options(args):
+def options(args, defaults=SETTINGS):
     """The settings named on the command line, and the flags left."""
-    settings = dict(SETTINGS)
+    settings = dict(defaults)
     rest = []
     it = iter(args)
     for a in it:
@@ -499,20 +768,26 @@ def options(args):
 
 def play(program, flags):
     head, books = benchmark_books(program)
+    bindir = os.path.dirname(os.path.abspath(program))
     rows = read_rows()
     settings = committed_settings()
-    by_name = {(b["kind"], b["name"]): b for b in rows["books"]}
-    counts = [by_name[(bk["kind"], bk["name"])] for bk in books]
+    by_name = {(b["family"], b["name"]): b for b in rows["books"]}
+    try:
+        counts = [by_name[(bk["family"], bk["name"])] for bk in books]
+    except KeyError as e:
+        sys.exit("whichjoin_fit.py: book %s %s is not in bench/edge_rows.gz: write the rows "
+                 "again (bench/whichjoin-refit)" % e.args[0])
     models = fit_both(counts, settings)
-    for kind, _ in KINDS:
-        summarize(evaluate([bk for bk in books if bk["kind"] == kind], models, head["model"],
-                           show="-v" in flags), kind)
+    names = sorted({bk["family"] for bk in books})
+    for fam in names:
+        summarize(evaluate([bk for bk in books if bk["family"] == fam], models, head["model"],
+                           bindir, show="-v" in flags), fam)
     if "-cv" in flags:
-        res = cross_validate(books, counts, settings, head["model"])
-        for kind, _ in KINDS:
-            summarize([r for r in res if r[0]["kind"] == kind], kind + ", held out")
-        for kind, _ in KINDS:
-            sureness([r for r in res if r[0]["kind"] == kind], kind)
+        res = cross_validate(books, counts, settings, head["model"], bindir)
+        for fam in names:
+            summarize([r for r in res if r[0]["family"] == fam], fam + ", held out")
+        for fam in names:
+            sureness([r for r in res if r[0]["family"] == fam], fam)
 
 
 def main(argv):
@@ -546,6 +821,8 @@ def main(argv):
         print("advisor/model/edge_weights.cpp: the weights that bench/edge_rows.gz gives")
     elif command == "play" and args:
         play(args[0], args[1:])
+    elif command == "families" and args:
+        sys.exit(families(args[0], args[1:]))
     else:
         sys.exit(__doc__)
 
