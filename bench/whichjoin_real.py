@@ -39,24 +39,25 @@ import whichjoin_books as synthetic  # noqa: E402
 
 TRUTH = """What a paragraph is. The true paragraphs of a book are read from the
 markup it was rendered from, never from the rendering:
-- a paragraph is the text of an HTML <p> element (of groff's HTML rendering,
-  for a manual page), its blanks run together;
+- a paragraph is the text of an HTML <p> element (of groff's HTML
+  rendering, for a manual page), its blanks run together;
 - a forced line break (<br>) ends a paragraph, and what follows it begins
   another;
-- a table cell is no paragraph: a <p> inside a <td> or <th> is left out (a
-  manual page's tagged paragraph, which groff's HTML lays out as a table row
-  of the tag and the body, is one paragraph: the tag joined to its body);
+- a table cell is no paragraph: a <p> inside a <td> or <th> is left
+  out (a manual page's tagged paragraph, which groff's HTML lays out as a
+  table row of the tag and the body, is one paragraph: the tag joined to its
+  body);
 - a manual page's examples and unfilled blocks (.EX, .nf) are no
   paragraphs, as HTML's <pre> blocks are none;
 - a paragraph of under 40 characters is left out (a heading, a caption or a
   label set as a <p>);
 - a paragraph is kept whole when one output line holds all of it and no
-  other letter; a list mark in front of it on that line (a bullet, "1.",
-  "(2)", "а)") is forgiven.
-Paragraphs() reads the first three from the HTML, unfilled_lines() the
+  other letter; a list mark in front of it on that line (a bullet, 1.,
+  (2), а)) is forgiven.
+Paragraphs() reads the first three rules from the HTML, unfilled_lines() the
 fourth, counted() is the fifth and LIST_MARK the last. true_paragraphs()
 gives the truth that a book's JSON holds; place(), which the scores and the
-fit's labels read, keeps to counted() as well."""
+fit's labels (bench/whichjoin_fit.py) read, keeps to counted() as well."""
 
 PARAGRAPH_LEAST = 40  # characters of a paragraph, blanks run together, at the least
 
