@@ -13,6 +13,8 @@ score BOOKDIR BIN        runs whichjoin's advice, the Gap and Indent rules and
                          the Length rule at every limit on every book with the
                          built tools, and prints a table and a summary per
                          family.
+check                    checks the truth's code on a table of small cases
+                         (TRUTH_CASES, WHOLE_CASES).
 joined BIN DIR...        how often whichjoin says a text is joined already: on
                          the books of each DIR (wrapped: it should never), on
                          each chapter of the help rendered unwrapped (pandoc
@@ -743,9 +745,61 @@ def joined(bindir, dirs):
     return 1 if said["wrapped books (never)"] else 0
 
 
+# -- the truth, checked ----------------------------------------------------------
+
+# Cases of TRUTH: HTML, whether its tables are groff's rows, the truth.
+LONG = ("Первый абзац, в котором больше сорока знаков.", "Второй абзац, и в нём тоже сорок знаков с лишним.",
+        "Третий абзац: он стоит после таблицы и тоже длинный.")
+TRUTH_CASES = [
+    ("<p>%s</p><p>Заголовок</p><p>%s</p>" % LONG[:2], False, list(LONG[:2])),
+    ("<p>%s<br>%s</p>" % LONG[:2], False, list(LONG[:2])),
+    ("<p>%s</p><table><tr><th><p>%s</p></th><td><p>%s</p></td></tr></table><p>%s</p>" % (
+        LONG[0], LONG[1], LONG[1], LONG[2]), False, [LONG[0], LONG[2]]),
+    # A table in a cell; cells and a table left open.
+    ("<table><tr><td><table><tr><td><p>%s</p></td></tr></table><p>%s</p></td></tr></table>"
+     "<p>%s</p>" % LONG, False, [LONG[2]]),
+    ("<table><tr><td><p>%s<td><p>%s</table><p>%s</p>" % LONG, False, [LONG[2]]),
+    ("<p>%s<table><tr><td>%s</td></tr></table></p>" % LONG[:2], False, [LONG[0]]),
+    # groff's tagged paragraph: a row of the tag's cell and the body's cell.
+    ("<table><tr><td><p>-a</p></td><td><p>%s</p></td></tr></table>" % LONG[0], True,
+     ["-a " + LONG[0]]),
+    ("<p>%s</p><p>%s</p>" % ("а" * 40, "б" * 39), False, ["а" * 40]),
+    ("<p>  %s\n   и   ещё  </p>" % LONG[0], False, [LONG[0] + " и ещё"]),
+]
+# Cases of the whole share: a rendering's output, the truth, the share kept whole.
+WHOLE_CASES = [
+    ("1. %s\n%s\n" % LONG[:2], LONG[:2], 1.0),
+    ("• %s\n(2) %s\n" % LONG[:2], LONG[:2], 1.0),
+    ("%s %s\n" % LONG[:2], LONG[:2], 0.0),
+    ("%s Заголовок\n%s\n" % LONG[:2], LONG[:2], 0.5),
+    # A short paragraph of the truth is no paragraph: not placed, not scored.
+    ("Заголовок\n%s\n" % LONG[0], ["Заголовок", LONG[0]], 1.0),
+    # html2text writes the blanks of a link's text as underscores.
+    ("%s\n" % LONG[0].replace(" ", "_"), LONG[:1], 1.0),
+    ("%s\nно-\nвый\n" % LONG[0], [LONG[0] + " новый"], 0.0),
+]
+
+
+def check():
+    """Checks that the code does what TRUTH says, on TRUTH_CASES and
+    WHOLE_CASES: the list of the cases that it gets wrong."""
+    wrong = []
+    for source, rows, truth in TRUTH_CASES:
+        got = true_paragraphs(source, rows)
+        if got != truth:
+            wrong.append("true_paragraphs(%r): %r, not %r" % (source, got, truth))
+    for output, truth, share in WHOLE_CASES:
+        got = whole_share(output, *place(output, truth))
+        if got != share:
+            wrong.append("whole share of %r in %r: %r, not %r" % (truth, output, got, share))
+    return wrong
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "make":
         make(sys.argv[2], "--floor" in sys.argv)
+    elif sys.argv[1] == "check":
+        sys.exit("\n".join(check()) or None)
     elif sys.argv[1] == "joined":
         sys.exit(joined(os.path.abspath(sys.argv[2]), [os.path.abspath(d) for d in sys.argv[3:]]))
     else:
