@@ -410,7 +410,8 @@ def gnome_help_chapters():
 
 class Family:
     """A family of documents: where its chapters come from (a list of
-    (name, HTML) or, for the manual pages, of page names), how each is
+    (name, HTML), or of (name, None) where the HTML is made when a book
+    needs it: the GIMP help's chapters, the manual pages), how each is
     rendered (the variants, `per` chapter: chapter k gets the variants
     per * k to per * k + per - 1, cycled), and whether its HTML lays out
     tagged paragraphs as table rows (groff's)."""
