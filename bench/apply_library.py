@@ -63,7 +63,7 @@ def make(lib, truth):
             text = text.replace("\r\n", "\n")
         put(lib, truth, rel, text.encode("cp866"), meta["paragraphs"])
     # Help chapters and manual pages, rendered and with their truth.
-    todo = real.jobs()
+    todo = real.jobs(("gimp", "man"))
     gimp = [j for j in todo if j[0] == "gimp"][::8]
     man = [j for j in todo if j[0] == "man"][::7]
     with concurrent.futures.ProcessPoolExecutor(int(os.environ.get("JOBS", "6"))) as pool:

@@ -3,8 +3,11 @@
 the tree with their true paragraphs (bench/floor-books, gzip-compressed),
 scored with the built tools in BIN. Fails when the advised command keeps
 more than GAP points fewer paragraphs whole than the best rule on any book,
-or when the share whichjoin expects is more than SHARE points off. The check
-reads the kept books alone: no renderer and no package of texts is needed.
+or when the share whichjoin expects is more than SHARE points off. First it
+checks that the code of the truth, by which the books are scored, does what
+bench/whichjoin_real.py's TRUTH says (whichjoin_real.check(), on a table of
+small cases). The check reads the kept books alone: no renderer and no
+package of texts is needed.
     whichjoin_floor.py WORKDIR BIN   unpacks the books into WORKDIR and scores them
     whichjoin_floor.py make          makes the kept books afresh from the installed
                                      texts and renderers (bench/whichjoin-floor-books)
@@ -76,6 +79,11 @@ def unpack(kind, workdir):
 
 
 def main(workdir, bindir):
+    wrong = real.check()
+    for case in wrong:
+        print("the truth's code is wrong: " + case)
+    if wrong:
+        return 1
     failed = 0
     print("%-40s %-18s %7s %-18s %7s %7s" % ("book", "advised", "share", "best", "share", "expect"))
     for kind, module in KINDS:

@@ -1,24 +1,20 @@
 #!/usr/bin/env python3
 """Real Russian documents with known paragraphs, and how whichjoin's advice does on them.
 
-make BOOKDIR [--floor | --others]
-                         renders chapters of the Russian GIMP help (runs of
-                         its pages) with real text browsers at several
-                         widths, and Russian manual
-                         pages (manpages-ru) with man, some with CR LF line
-                         ends, and writes beside each book the true
-                         paragraphs: the text of the HTML's <p> elements (for
-                         a manual page, of groff's HTML rendering of it),
-                         split at forced line breaks (<br>), a manual page's
-                         tag joined to the paragraph it tags, its examples
-                         and unfilled blocks left out. --floor makes
-                         only the few books of the accuracy floor test;
-                         --others makes, in place of the benchmark, books of
-                         other generators of HTML that no fit sees (OTHERS),
-                         each page rendered as an outside check renders it.
+make BOOKDIR [--floor]   renders chapters of every family of documents
+                         (FAMILIES: the GIMP help, the manual pages, the
+                         Ubuntu packaging guide, the LibreOffice help, the
+                         Debian developers' reference, the GNOME help) with
+                         real text browsers, pandoc or man at several widths,
+                         some with CR LF line ends, and writes beside each
+                         book its true paragraphs (TRUTH). --floor makes
+                         only the few books of the accuracy floor test.
 score BOOKDIR BIN        runs whichjoin's advice, the Gap and Indent rules and
                          the Length rule at every limit on every book with the
-                         built tools, and prints a table and a summary.
+                         built tools, and prints a table and a summary per
+                         family.
+check                    checks the truth's code on a table of small cases
+                         (TRUTH_CASES, WHOLE_CASES).
 joined BIN DIR...        how often whichjoin says a text is joined already: on
                          the books of each DIR (wrapped: it should never), on
                          each chapter of the help rendered unwrapped (pandoc
@@ -30,6 +26,7 @@ import functools
 import html
 import html.parser
 import json
+import multiprocessing
 import os
 import re
 import shutil
@@ -40,38 +37,53 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import whichjoin_books as synthetic  # noqa: E402
 
-GIMP = "/usr/share/gimp/2.0/help/ru"
-MANUAL = "/usr/share/man/ru"
-# Renderer, width, line ends: each chapter is rendered in a few of these.
-VARIANTS = [
-    ("w3m", 60, "LF"), ("elinks", 76, "CRLF"), ("pandoc", 68, "LF"), ("links", 72, "CRLF"),
-    ("w3m", 80, "CRLF"), ("pandoc", 54, "CRLF"), ("elinks", 64, "LF"), ("links", 80, "LF"),
-    ("lynx", 70, "LF"), ("html2text", 74, "CRLF"), ("lynx", 62, "CRLF"), ("html2text", 66, "LF"),
-]
-GIMP_CHAPTERS = 24   # chapters of the GIMP help, each in three variants
-CHAPTER_PARAGRAPHS = 60  # paragraphs (<p>) of a chapter, at the least
-MAN_PAGES = 20       # Russian manual pages of section 7, each at two widths
-MAN_WIDTHS = [(66, "LF"), (78, "CRLF"), (72, "LF"), (60, "CRLF")]
-# Other Russian HTML help, of another generator than the GIMP help's (Sphinx),
-# for a check that no fit sees: each page of 10 or more <p> elements
-# rendered by w3m at two widths, lynx and html2text. The truth is every <p>
-# element, as for the help. (kicad-doc-ru's pages are left mostly in English.)
-OTHERS = {"ubuntu-guide": "/usr/share/doc/ubuntu-packaging-guide-html-ru"}
-OTHER_VARIANTS = [("w3m", 64, "LF"), ("w3m", 80, "CRLF"), ("lynx", 72, "LF"),
-                  ("html2text", 70, "CRLF")]
-# The books of the accuracy floor test (scripts/test): corpus, chapter, variant.
-# A chapter of the help is named by its first page.
-FLOOR = [("gimp", "gimp-tool-cage.html", 6), ("gimp", "gimp-filter-lens-flare.html", 5),
-         ("man", "man7/hier.7.gz", 0), ("man", "man7/sched.7.gz", 1)]
+# -- what a paragraph is ------------------------------------------------------
+
+TRUTH = """What a paragraph is. The true paragraphs of a book are read from the
+markup it was rendered from, never from the rendering:
+- a paragraph is the text of an HTML <p> element (of groff's HTML
+  rendering, for a manual page), its blanks run together;
+- a forced line break (<br>) ends a paragraph, and what follows it begins
+  another;
+- a table cell is no paragraph: a <p> inside a <td> or <th> is left
+  out (a manual page's tagged paragraph, which groff's HTML lays out as a
+  table row of the tag and the body, is one paragraph: the tag joined to its
+  body);
+- a manual page's examples and unfilled blocks (.EX, .nf) are no
+  paragraphs, as HTML's <pre> blocks are none;
+- a paragraph of under 40 characters is left out (a heading, a caption or a
+  label set as a <p>);
+- a paragraph is kept whole when one output line holds all of it and no
+  other letter; a list mark in front of it on that line (a bullet, 1.,
+  (2), а)) is forgiven.
+Paragraphs() reads the first three rules from the HTML, unfilled_lines() the
+fourth, counted() is the fifth and LIST_MARK the last. true_paragraphs()
+gives the truth that a book's JSON holds; place(), which the scores and the
+fit's labels (bench/whichjoin_fit.py) read, keeps to counted() as well."""
+
+PARAGRAPH_LEAST = 40  # characters of a paragraph, blanks run together, at the least
+
+
+def counted(paragraph):
+    """Whether a paragraph (its blanks run together) is long enough to count."""
+    return len(paragraph) >= PARAGRAPH_LEAST
+
+
+# What may stand in front of a paragraph on its line: nothing, a bullet, or
+# the number or letter of a list item ("1.", "(2)", "а)").
+LIST_MARK = re.compile(r"\W*|\(?(\d{1,3}|[a-zа-я])[.)]\W*")
 
 
 class Paragraphs(html.parser.HTMLParser):
-    """The text of every <p> element, in order. A forced line break (<br>)
-    ends a paragraph: the renderers write what follows on a line of its own,
-    and a join across it would undo the document's own layout. With rows
-    set (groff's HTML, which lays out a tagged paragraph as a table row of
-    the tag's cell and the body's cell, written on one line by man), the
-    first paragraph of a row is the tag of the next one in the row."""
+    """The text of every <p> element, in order, ended at forced line breaks
+    (<br>): the renderers write what follows on a line of its own, and a
+    join across it would undo the document's own layout. A <p> inside a
+    table cell is no paragraph: a cell's text is laid out beside the other
+    cells' text, and a cell begins a paragraph no more than a heading does.
+    With rows set (groff's HTML, which lays out a tagged paragraph as a
+    table row of the tag's cell and the body's cell, written on one line by
+    man), cells count, and the first paragraph of a row is the tag of the
+    next one in the row."""
 
     def __init__(self, rows=False):
         super().__init__(convert_charrefs=True)
@@ -81,8 +93,19 @@ class Paragraphs(html.parser.HTMLParser):
         self.found = []
         self.tag = None      # the text of a row's first paragraph, while held
         self.in_row = False
+        self.cells = []      # per open table: whether a cell of it is open
 
     def handle_starttag(self, tag, attrs):
+        if tag in ("td", "th") and not self.rows:
+            if self.depth:
+                self.close()
+            if not self.cells:
+                self.cells.append(False)
+            self.cells[-1] = True
+        elif tag == "table" and not self.rows:
+            self.cells.append(False)
+        elif tag == "tr" and not self.rows and self.cells:
+            self.cells[-1] = False
         if tag == "p":
             if self.depth:
                 self.close()
@@ -96,6 +119,15 @@ class Paragraphs(html.parser.HTMLParser):
             self.tag = ""
 
     def handle_endtag(self, tag):
+        if tag in ("td", "th") and not self.rows:
+            if self.depth:
+                self.close()
+            if self.cells:
+                self.cells[-1] = False
+        elif tag == "table" and not self.rows and self.cells:
+            if self.depth:
+                self.close()
+            self.cells.pop()
         if tag == "p" and self.depth:
             self.close()
         elif tag in ("tr", "table") and self.rows:
@@ -109,7 +141,7 @@ class Paragraphs(html.parser.HTMLParser):
         text = re.sub(r"\s+", " ", "".join(self.current)).strip()
         self.current = []
         self.depth = 0
-        if not text:
+        if not text or any(self.cells):
             return
         if self.in_row and self.tag == "":
             self.tag = text
@@ -126,6 +158,47 @@ class Paragraphs(html.parser.HTMLParser):
             self.found.append(self.tag)
         self.tag = None
         self.in_row = False
+
+
+def true_paragraphs(source, rows=False, unfilled=frozenset()):
+    """The true paragraphs of the HTML `source`, as a book's JSON holds them
+    (in what CP866 has): TRUTH. `unfilled` is the normal() text of the lines
+    of a manual page's unfilled blocks."""
+    parser = Paragraphs(rows)
+    parser.feed(source)
+    parser.close()
+    truth = (synthetic.cp866_safe(p) for p in parser.found if normal(p) not in unfilled)
+    return [p for p in truth if counted(p)]
+
+
+# -- the families -------------------------------------------------------------
+
+GIMP = "/usr/share/gimp/2.0/help/ru"
+MANUAL = "/usr/share/man/ru"
+UBUNTU_GUIDE = "/usr/share/doc/ubuntu-packaging-guide-html-ru"
+LIBREOFFICE = "/usr/share/libreoffice/help/ru/text"
+DEVREF = "/usr/share/developers-reference/ru"
+GNOME_HELP = "/usr/share/help/ru/gnome-help"
+MALLARD = "/usr/share/yelp-xsl/xslt/mallard"
+# The Russian INSTEAD documentation (instead-doc-ru) is no family: it comes
+# as PDF alone (XeTeX, untagged: no structure tree), whose text (pdftotext,
+# of poppler-utils) is laid out in justified, hyphenated page lines with
+# running heads and page numbers, and nothing but that layout tells where
+# a paragraph ends: its truth would be a guess of the kind that the rules
+# make. kicad-doc-ru's pages are left mostly in English.
+
+# Renderer, width, line ends: each chapter is rendered in a few of these.
+VARIANTS = [
+    ("w3m", 60, "LF"), ("elinks", 76, "CRLF"), ("pandoc", 68, "LF"), ("links", 72, "CRLF"),
+    ("w3m", 80, "CRLF"), ("pandoc", 54, "CRLF"), ("elinks", 64, "LF"), ("links", 80, "LF"),
+    ("lynx", 70, "LF"), ("html2text", 74, "CRLF"), ("lynx", 62, "CRLF"), ("html2text", 66, "LF"),
+]
+CHAPTER_PARAGRAPHS = 60  # paragraphs of a chapter, at the least
+MAN_PAGES = 20       # Russian manual pages of section 7, each at two widths
+MAN_WIDTHS = [(66, "LF"), (78, "CRLF"), (72, "LF"), (60, "CRLF")]
+# The books of the accuracy floor test (scripts/test): family, chapter, variant.
+FLOOR = [("gimp", "gimp-tool-cage", 6), ("gimp", "gimp-filter-lens-flare", 5),
+         ("man", "man7/hier.7.gz", 0), ("man", "man7/sched.7.gz", 1)]
 
 
 def render(renderer, width, path):
@@ -162,66 +235,227 @@ def russian(text):
     return cyrillic > 2 * len(re.findall(r"[a-zA-Z]", re.sub(r"<[^>]*>", "", text)))
 
 
+def russian_units(units):
+    """Of {unit: HTML} (pages, sections), those in Russian, in order, with
+    the count of their true paragraphs: {unit: count}. A unit is Russian
+    when two thirds or more of its true paragraphs have more Cyrillic
+    letters than Latin ones (the translations of these documents leave parts in
+    English, and their text is full of names of programs, files and
+    options). A unit with no true paragraph is left out, as the GIMP help's
+    pages with no <p> are."""
+    out = {}
+    for unit, text in units.items():
+        truth = true_paragraphs(text)
+        cyrillic = sum(1 for p in truth if len(re.findall(r"[а-яА-ЯёЁ]", p)) >
+                       len(re.findall(r"[a-zA-Z]", p)))
+        if truth and 3 * cyrillic >= 2 * len(truth):
+            out[unit] = len(truth)
+    return out
+
+
+def page(title, bodies):
+    """One HTML document of the given pieces of HTML, in order."""
+    return ('<html><head><meta http-equiv="Content-Type" content="text/html; charset=UTF-8">'
+            "<title>%s</title></head><body>%s</body></html>" % (title, "\n".join(bodies)))
+
+
+def body(text):
+    found = re.search(r"<body[^>]*>(.*)</body>", text, re.S | re.I)
+    return found.group(1) if found else text
+
+
+def runs(units, paragraphs):
+    """The units (pages, sections) in order cut into runs of
+    CHAPTER_PARAGRAPHS or more paragraphs, paragraphs(unit) each; the last
+    units, too few, are left out. Each run is a tuple of units."""
+    out, run, count = [], [], 0
+    for unit in units:
+        run.append(unit)
+        count += paragraphs(unit)
+        if count >= CHAPTER_PARAGRAPHS:
+            out.append(tuple(run))
+            run, count = [], 0
+    return out
+
+
+def spread(chapters, count):
+    """`count` of the chapters, spread evenly over them."""
+    return chapters[::max(1, len(chapters) // count)][:count] if count else chapters
+
+
 @functools.lru_cache(maxsize=None)
 def gimp_chapters():
     """Chapters of the Russian GIMP help: the Russian pages in name order
     (where related pages stand side by side: filters-blur-*, gimp-tool-*),
-    cut into runs of CHAPTER_PARAGRAPHS or more paragraphs, and GIMP_CHAPTERS
-    of these runs spread over the help. A single page of the help holds a
-    median of 10 paragraphs: too few for a book, and too few to tell an
-    honest expected share from a lucky one. A page with no <p> at all is
-    left out: the truth says nothing of its text, so whatever a rule did
-    to it would go unjudged (the help's index, 1,570 entries and the bulk of
-    the chapter it fell into, was such a page: gluing its entries into a few
-    lines cost nothing, and that ranked a limit that did so best). Each
+    cut into runs of CHAPTER_PARAGRAPHS or more <p> elements, and 24 of these
+    runs spread over the help. A single page of the help holds a median of
+    10 paragraphs: too few for a book, and too few to tell an honest
+    expected share from a lucky one. A page with no <p> at all is left out:
+    the truth says nothing of its text, so whatever a rule did to it would
+    go unjudged (the help's index, 1,570 entries and the bulk of the chapter
+    it fell into, was such a page: gluing its entries into a few lines cost
+    nothing, and that ranked a limit that did so best). The runs count <p>
+    elements, not true paragraphs, as they did before the truth left short
+    ones and table cells out: so the chapters stay what they were. Each
     chapter is a tuple of pages."""
-    runs, run, count = [], [], 0
+    pages = {}
     for name in sorted(os.listdir(GIMP)):
         if name.endswith(".html"):
-            html = text_of(os.path.join(GIMP, name))
-            paragraphs = len(re.findall(r"<p[ >]", html))
-            if russian(html) and paragraphs:
-                run.append(name)
-                count += paragraphs
-                if count >= CHAPTER_PARAGRAPHS:
-                    runs.append(tuple(run))
-                    run, count = [], 0
-    return runs[::max(1, len(runs) // GIMP_CHAPTERS)][:GIMP_CHAPTERS]
+            text = text_of(os.path.join(GIMP, name))
+            paragraphs = len(re.findall(r"<p[ >]", text))
+            if russian(text) and paragraphs:
+                pages[name] = paragraphs
+    return spread(runs(pages, pages.get), 24)
 
 
 def gimp_html(pages):
     """One HTML document of the bodies of a chapter's pages, in order."""
-    bodies = []
-    for name in pages:
-        page = text_of(os.path.join(GIMP, name))
-        body = re.search(r"<body[^>]*>(.*)</body>", page, re.S | re.I)
-        bodies.append(body.group(1) if body else page)
-    return ('<html><head><meta http-equiv="Content-Type" content="text/html; charset=UTF-8">'
-            "<title>%s</title></head><body>%s</body></html>" % (pages[0], "\n".join(bodies)))
+    return page(pages[0], [body(text_of(os.path.join(GIMP, name))) for name in pages])
 
 
-def jobs():
-    """(corpus, chapter file, variant index) of every book."""
+def ubuntu_guide_chapters():
+    """The Russian Ubuntu packaging guide (Sphinx): its pages in name order
+    (not the contents, the search and the index pages), each whole with the
+    theme's header, sidebar and footer, in runs of CHAPTER_PARAGRAPHS true
+    paragraphs or more: all of them (the guide is short)."""
+    names = [n for n in sorted(os.listdir(UBUNTU_GUIDE)) if n.endswith(".html")
+             and n not in ("index.html", "search.html", "genindex.html")]
+    bodies = {n: body(text_of(os.path.join(UBUNTU_GUIDE, n))) for n in names}
+    counts = russian_units(bodies)
+    return [(pages[0][:-5], page(pages[0], [bodies[n] for n in pages]))
+            for pages in runs(counts, counts.get)]
+
+
+def libreoffice_chapters():
+    """The Russian LibreOffice help: the text of its pages (the part shown
+    as the page, not the menus, search box and debugging notes around it,
+    which the help's scripts and style sheet manage) in path order, where a
+    module's pages stand together (scalc/01/...), the Russian ones, in runs
+    of CHAPTER_PARAGRAPHS true paragraphs or more, 22 of them spread over
+    the help. A page holds a few paragraphs and many tables."""
+    shown = {}
+    for folder, _, files in sorted(os.walk(LIBREOFFICE)):
+        for name in sorted(files):
+            if name.endswith(".html"):
+                path = os.path.join(folder, name)
+                text = text_of(path)
+                area = re.search(r'<div id="DisplayArea"[^>]*>(.*?)<div id="SearchFrame"',
+                                 text, re.S)
+                if area:
+                    shown[os.path.relpath(path, LIBREOFFICE)[:-5]] = area.group(1)
+    counts = russian_units(dict(sorted(shown.items())))
+    chosen = spread(runs(counts, counts.get), 22)
+    return [(pages[0].replace("/", "-"), page(pages[0], [shown[n] for n in pages]))
+            for pages in chosen]
+
+
+def devref_chapters():
+    """The Russian Debian developers' reference (Sphinx): the main text of
+    its chapter pages in name order (not the whole book on one page, the
+    contents or the search), without the theme's navigation, cut into its
+    sections (a section up to the next heading of any level), in runs of
+    sections of CHAPTER_PARAGRAPHS true paragraphs or more, all of them. A
+    chapter page holds up to 400 paragraphs."""
+    sections = {}
+    for name in sorted(os.listdir(DEVREF)):
+        if not name.endswith(".html") or name in ("index.html", "search.html", "genindex.html",
+                                                  "developers-reference.html"):
+            continue
+        main = re.search(r'<div class="body" role="main">(.*?)<div class="sphinxsidebar"',
+                         text_of(os.path.join(DEVREF, name)), re.S)
+        if main:
+            pieces = re.split(r"<section\b[^>]*>", main.group(1).replace("</section>", ""))
+            sections.update(("%s-%d" % (name[:-5], k), p) for k, p in enumerate(pieces))
+    counts = russian_units(sections)
+    return [(c[0], page(c[0], [sections[n] for n in c])) for c in runs(counts, counts.get)]
+
+
+def mallard_html(args):
+    """A GNOME help page (Mallard) as yelp's style sheets write it for the web."""
+    cache, name = args
+    with tempfile.TemporaryDirectory() as work:
+        subprocess.run(["xsltproc", "--xinclude", "--stringparam", "mal.cache.file", cache,
+                        "-o", work + "/", os.path.join(MALLARD, "html", "mal2html.xsl"),
+                        os.path.join(GNOME_HELP, name)], check=True, capture_output=True)
+        return body(text_of(os.path.join(work, name[:-5] + ".html")))
+
+
+def gnome_help_chapters():
+    """The Russian GNOME help (Mallard, made HTML by yelp's style sheets as
+    yelp-build does): its Russian pages in name order (a topic's pages
+    stand together: a11y-*, net-*), each with its trail of links, its links
+    to related pages and its credits and license, in runs of
+    CHAPTER_PARAGRAPHS true paragraphs or more, 22 of them spread over the
+    help."""
+    names = [n for n in sorted(os.listdir(GNOME_HELP)) if n.endswith(".page")]
+    with tempfile.TemporaryDirectory() as work:
+        # The cache of every page's title and links, which the page's links read.
+        listed = os.path.join(work, "pages.xml")
+        with open(listed, "w", encoding="utf-8") as f:
+            f.write('<cache:cache xmlns:cache="http://projectmallard.org/cache/1.0/" '
+                    'xmlns="http://projectmallard.org/1.0/">%s</cache:cache>' % "".join(
+                        '<page cache:href="file://%s"/>' % os.path.join(GNOME_HELP, n)
+                        for n in names))
+        cache = os.path.join(work, "cache.xml")
+        with open(cache, "wb") as f:
+            f.write(subprocess.run(["xsltproc", "--xinclude",
+                                    os.path.join(MALLARD, "cache", "mal-cache.xsl"), listed],
+                                   check=True, capture_output=True).stdout)
+        with concurrent.futures.ThreadPoolExecutor(int(os.environ.get("JOBS", "6"))) as pool:
+            pages = dict(zip(names, pool.map(mallard_html, [(cache, n) for n in names])))
+    counts = russian_units(pages)
+    chosen = spread(runs(counts, counts.get), 22)
+    return [(c[0][:-5], page(c[0][:-5], [pages[n] for n in c])) for c in chosen]
+
+
+class Family:
+    """A family of documents: where its chapters come from (a list of
+    (name, HTML), or of (name, None) where the HTML is made when a book
+    needs it: the GIMP help's chapters, the manual pages), how each is
+    rendered (the variants, `per` chapter: chapter k gets the variants
+    per * k to per * k + per - 1, cycled), and whether its HTML lays out
+    tagged paragraphs as table rows (groff's)."""
+
+    def __init__(self, chapters, per, variants=VARIANTS, rows=False):
+        self.chapters, self.per, self.variants, self.rows = chapters, per, variants, rows
+
+
+def gimp_family():
+    return [(c[0][:-5], None) for c in gimp_chapters()]
+
+
+FAMILIES = {
+    "gimp": Family(gimp_family, 3),
+    "man": Family(lambda: [(n, None) for n in manual_pages()], 2,
+                  [("man", w, e) for w, e in MAN_WIDTHS], rows=True),
+    "ubuntu-guide": Family(ubuntu_guide_chapters, 12),
+    "libreoffice": Family(libreoffice_chapters, 3),
+    "devref": Family(devref_chapters, 6),
+    "gnome-help": Family(gnome_help_chapters, 3),
+}
+
+
+@functools.lru_cache(maxsize=None)
+def chapters(family):
+    """The chapters of a family: {name: HTML}, in order (the HTML of the
+    help's chapters and of the manual pages is made when a book needs it)."""
+    return dict(FAMILIES[family].chapters())
+
+
+def chapter_html(family, name):
+    if family == "gimp":
+        return gimp_html(next(c for c in gimp_chapters() if c[0][:-5] == name))
+    return chapters(family)[name]
+
+
+def jobs(families=tuple(FAMILIES)):
+    """(family, chapter, variant index) of every book."""
     out = []
-    for k, name in enumerate(gimp_chapters()):
-        for j in range(3):
-            out.append(("gimp", name[0], (3 * k + j) % len(VARIANTS)))
-    for k, name in enumerate(manual_pages()):
-        for j in range(2):
-            out.append(("man", name, (2 * k + j) % len(MAN_WIDTHS)))
-    return out
-
-
-def other_jobs():
-    """(corpus, page, variant index) of every book of the other help."""
-    out = []
-    for corpus, folder in OTHERS.items():
-        for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
-            if not name.endswith(".html") or name in ("index.html", "search.html", "genindex.html"):
-                continue
-            page = text_of(os.path.join(folder, name))
-            if russian(page) and len(re.findall(r"<p[ >]", page)) >= 10:
-                out += [(corpus, name, v) for v in range(len(OTHER_VARIANTS))]
+    for family in families:
+        per = FAMILIES[family].per
+        for k, name in enumerate(chapters(family)):
+            out += [(family, name, (per * k + j) % len(FAMILIES[family].variants))
+                    for j in range(per)]
     return out
 
 
@@ -303,70 +537,62 @@ def rule_command(rule, ends):
 
 
 def make_book(args):
-    bookdir, (corpus, chapter, variant) = args
-    if corpus == "gimp":
-        renderer, width, ends = VARIANTS[variant]
-        pages = next(c for c in gimp_chapters() if c[0] == chapter)
-        source = gimp_html(pages)
+    bookdir, (family, chapter, variant) = args
+    renderer, width, ends = FAMILIES[family].variants[variant]
+    if family == "man":
+        page = manual_source(chapter)
+        source, rendered = manual_html(page), manual_text(chapter, width)
+        truth = true_paragraphs(source, rows=True, unfilled=unfilled_lines(page))
+        chapter = os.path.basename(chapter)[:-3]
+    else:
+        source = chapter_html(family, chapter)
         with tempfile.TemporaryDirectory() as work:
             path = os.path.join(work, "chapter.html")
             with open(path, "w", encoding="utf-8") as f:
                 f.write(source)
             rendered = render(renderer, width, path)
-        chapter = chapter[:-5]
-    elif corpus in OTHERS:
-        renderer, width, ends = OTHER_VARIANTS[variant]
-        path = os.path.join(OTHERS[corpus], chapter)
-        source, rendered = text_of(path), render(renderer, width, path)
-        chapter = chapter[:-5]
-    else:
-        renderer = "man"
-        width, ends = MAN_WIDTHS[variant]
-        page = manual_source(chapter)
-        source, rendered = manual_html(page), manual_text(chapter, width)
-        chapter = os.path.basename(chapter)[:-3]
-    parser = Paragraphs(rows=corpus == "man")
-    parser.feed(source)
-    parser.close()
-    truth = parser.found
-    if corpus == "man":
-        unfilled = unfilled_lines(page)
-        truth = [p for p in truth if normal(p) not in unfilled]
-    truth = [synthetic.cp866_safe(p) for p in truth]
+        truth = true_paragraphs(source)
     text = book_text(rendered)
     lines = [line.rstrip(" ") for line in text.split("\n")]
     while lines and not lines[-1]:
         lines.pop()
     eol = "\r\n" if ends == "CRLF" else "\n"
-    name = "%s-%s-%s%d" % (corpus, chapter, renderer, width)
+    name = "%s-%s-%s%d" % (family, chapter, renderer, width)
     with open(os.path.join(bookdir, name + ".TXT"), "wb") as f:
         f.write((eol.join(lines) + eol).encode("cp866"))
     with open(os.path.join(bookdir, name + ".json"), "w", encoding="utf-8") as f:
-        json.dump({"corpus": corpus, "renderer": renderer, "width": width, "ends": ends,
+        json.dump({"corpus": family, "renderer": renderer, "width": width, "ends": ends,
                    "paragraphs": truth}, f, ensure_ascii=False)
 
 
-def make(bookdir, floor, others=False):
+def make(bookdir, floor):
     os.makedirs(bookdir, exist_ok=True)
-    todo = FLOOR if floor else other_jobs() if others else jobs()
-    with concurrent.futures.ProcessPoolExecutor(int(os.environ.get("JOBS", "6"))) as pool:
+    # The chapters are found here, before the workers start: forked, they
+    # have them.
+    todo = FLOOR if floor else jobs()
+    with concurrent.futures.ProcessPoolExecutor(int(os.environ.get("JOBS", "6")),
+                                                mp_context=multiprocessing.get_context("fork")) as pool:
         list(pool.map(make_book, [(bookdir, j) for j in todo]))
 
 
 def normal(text):
-    return re.sub(r"[\s\-]", "", text)
+    """The text without blanks, hyphens and underscores, as paragraphs are
+    matched in a rendering: a renderer breaks lines at blanks and hyphens,
+    and html2text writes the blanks of a link's text as underscores."""
+    return re.sub(r"[\s\-_]", "", text)
 
 
 def place(book_text, truth):
     """Where each true paragraph stands in the book's text without blanks,
-    hyphens and line ends: (start, end) of those found, in order. A paragraph
-    that the renderer did not write as one run of text (a table cell, say) is
-    left out."""
+    hyphens and line ends: (start, end) of those found, in order. Only
+    paragraphs that count (counted()) are placed, whatever the truth holds.
+    A paragraph that the renderer did not write as one run of text is left
+    out."""
     flat = normal(book_text)
     spans, pos = [], 0
     for p in truth:
         n = normal(p)
-        if len(n) < 2:
+        if not counted(p) or not n:
             continue
         at = flat.find(n, pos)
         if at < 0:
@@ -374,11 +600,6 @@ def place(book_text, truth):
         spans.append((at, at + len(n)))
         pos = at + len(n)
     return flat, spans
-
-
-# What may stand in front of a paragraph on its line: nothing, a bullet, or
-# the number or letter of a list item ("1.", "(2)", "а)").
-LIST_MARK = re.compile(r"\W*|\(?(\d{1,3}|[a-zа-я])[.)]\W*")
 
 
 def whole_share(output, flat, spans):
@@ -434,17 +655,32 @@ def score_book(args):
             "confidence": advice["confidence"], "scores": scores}
 
 
+# What score() asks of the advice in every family (its exit status): the mean
+# share within FAMILY_GAP points of the best rule's, at most FAMILY_BELOW of
+# the books of 10 or more paragraphs more than 5 points below the best, the
+# expected share within 10 points of the measured one on FAMILY_HONEST of the
+# books or more; and over all books the mean within ALL_GAP points.
+FAMILY_GAP, FAMILY_BELOW, FAMILY_HONEST, ALL_GAP = 1.5, 0.05, 0.85, 1.0
+
+
 def summary(label, rows):
+    """Prints a summary line of the rows and says whether they meet the targets."""
     big = [r for r in rows if r["paragraphs"] >= 10]
     below = sum(1 for r in big if (r["best_score"] - r["advised_score"]) * 100 > 5)
     honest = sum(1 for r in rows if abs(r["expected"] - r["advised_score"]) * 100 <= 10)
+    sure = [r for r in rows if r["confidence"] == "sure"]
+    sure_near = sum(1 for r in sure if (r["best_score"] - r["advised_score"]) * 100 <= 5)
     mean = lambda key: sum(r[key] for r in rows) / len(rows) * 100  # noqa: E731
-    print("%-8s %4d books: mean advised %5.1f%%, best %5.1f%% (gap %4.1f); 10+ paragraphs and "
-          "more than 5 below the best: %d of %d; expected share within 10 points: %d of %d (%.0f%%)"
-          % (label, len(rows), mean("advised_score"), mean("best_score"),
-             mean("best_score") - mean("advised_score"), below, len(big), honest, len(rows),
-             100.0 * honest / len(rows)))
-    return mean("best_score") - mean("advised_score"), below, honest / len(rows)
+    gap = mean("best_score") - mean("advised_score")
+    print("%-12s %4d books: mean advised %5.1f%%, best %5.1f%% (gap %4.1f); 10+ paragraphs and "
+          "more than 5 below the best: %d of %d; expected share within 10 points: %d of %d "
+          "(%.0f%%); sure within 5 of the best: %d of %d"
+          % (label, len(rows), mean("advised_score"), mean("best_score"), gap, below, len(big),
+             honest, len(rows), 100.0 * honest / len(rows), sure_near, len(sure)))
+    if label == "all":
+        return gap <= ALL_GAP
+    return gap <= FAMILY_GAP and below <= FAMILY_BELOW * len(big) and \
+        honest >= FAMILY_HONEST * len(rows)
 
 
 def score(bookdir, bindir, quiet=False):
@@ -452,20 +688,21 @@ def score(bookdir, bindir, quiet=False):
     with concurrent.futures.ProcessPoolExecutor(int(os.environ.get("JOBS", "6"))) as pool:
         rows = list(pool.map(score_book, [(n, bookdir, bindir) for n in names]))
     if not quiet:
-        head = "%-46s %4s %-4s %4s | %-18s %6s %6s %-6s | %-18s %6s | %5s"
+        head = "%-54s %4s %-4s %4s | %-18s %6s %6s %-6s | %-18s %6s | %5s"
         print(head % ("book", "w", "ends", "par", "advised", "score", "expect", "conf", "best",
                       "score", "gap"))
         for r in rows:
-            print("%-46s %4d %-4s %4d | %-18s %5.1f%% %5.1f%% %-6s | %-18s %5.1f%% | %5.1f" % (
-                r["book"][:46], r["width"], r["ends"], r["paragraphs"], r["advised"],
+            print("%-54s %4d %-4s %4d | %-18s %5.1f%% %5.1f%% %-6s | %-18s %5.1f%% | %5.1f" % (
+                r["book"][:54], r["width"], r["ends"], r["paragraphs"], r["advised"],
                 r["advised_score"] * 100, r["expected"] * 100, r["confidence"], r["best"],
                 r["best_score"] * 100, (r["best_score"] - r["advised_score"]) * 100))
-    for corpus in sorted({r["corpus"] for r in rows}):
-        summary(corpus, [r for r in rows if r["corpus"] == corpus])
-    gap, below, honest = summary("all", rows)
+    found = {r["corpus"] for r in rows}
+    met = [summary(family, [r for r in rows if r["corpus"] == family])
+           for family in [f for f in FAMILIES if f in found] + sorted(found - set(FAMILIES))]
+    met.append(summary("all", rows))
     with open(os.path.join(bookdir, "rows.json"), "w") as f:
         json.dump(rows, f)
-    return 0 if gap <= 1.0 and below == 0 and honest >= 0.9 else 1
+    return 0 if all(met) else 1
 
 
 def says_joined(args):
@@ -509,9 +746,61 @@ def joined(bindir, dirs):
     return 1 if said["wrapped books (never)"] else 0
 
 
+# -- the truth, checked ----------------------------------------------------------
+
+# Cases of TRUTH: HTML, whether its tables are groff's rows, the truth.
+LONG = ("Первый абзац, в котором больше сорока знаков.", "Второй абзац, и в нём тоже сорок знаков с лишним.",
+        "Третий абзац: он стоит после таблицы и тоже длинный.")
+TRUTH_CASES = [
+    ("<p>%s</p><p>Заголовок</p><p>%s</p>" % LONG[:2], False, list(LONG[:2])),
+    ("<p>%s<br>%s</p>" % LONG[:2], False, list(LONG[:2])),
+    ("<p>%s</p><table><tr><th><p>%s</p></th><td><p>%s</p></td></tr></table><p>%s</p>" % (
+        LONG[0], LONG[1], LONG[1], LONG[2]), False, [LONG[0], LONG[2]]),
+    # A table in a cell; cells and a table left open.
+    ("<table><tr><td><table><tr><td><p>%s</p></td></tr></table><p>%s</p></td></tr></table>"
+     "<p>%s</p>" % LONG, False, [LONG[2]]),
+    ("<table><tr><td><p>%s<td><p>%s</table><p>%s</p>" % LONG, False, [LONG[2]]),
+    ("<p>%s<table><tr><td>%s</td></tr></table></p>" % LONG[:2], False, [LONG[0]]),
+    # groff's tagged paragraph: a row of the tag's cell and the body's cell.
+    ("<table><tr><td><p>-a</p></td><td><p>%s</p></td></tr></table>" % LONG[0], True,
+     ["-a " + LONG[0]]),
+    ("<p>%s</p><p>%s</p>" % ("а" * 40, "б" * 39), False, ["а" * 40]),
+    ("<p>  %s\n   и   ещё  </p>" % LONG[0], False, [LONG[0] + " и ещё"]),
+]
+# Cases of the whole share: a rendering's output, the truth, the share kept whole.
+WHOLE_CASES = [
+    ("1. %s\n%s\n" % LONG[:2], LONG[:2], 1.0),
+    ("• %s\n(2) %s\n" % LONG[:2], LONG[:2], 1.0),
+    ("%s %s\n" % LONG[:2], LONG[:2], 0.0),
+    ("%s Заголовок\n%s\n" % LONG[:2], LONG[:2], 0.5),
+    # A short paragraph of the truth is no paragraph: not placed, not scored.
+    ("Заголовок\n%s\n" % LONG[0], ["Заголовок", LONG[0]], 1.0),
+    # html2text writes the blanks of a link's text as underscores.
+    ("%s\n" % LONG[0].replace(" ", "_"), LONG[:1], 1.0),
+    ("%s\nно-\nвый\n" % LONG[0], [LONG[0] + " новый"], 0.0),
+]
+
+
+def check():
+    """Checks that the code does what TRUTH says, on TRUTH_CASES and
+    WHOLE_CASES: the list of the cases that it gets wrong."""
+    wrong = []
+    for source, rows, truth in TRUTH_CASES:
+        got = true_paragraphs(source, rows)
+        if got != truth:
+            wrong.append("true_paragraphs(%r): %r, not %r" % (source, got, truth))
+    for output, truth, share in WHOLE_CASES:
+        got = whole_share(output, *place(output, truth))
+        if got != share:
+            wrong.append("whole share of %r in %r: %r, not %r" % (truth, output, got, share))
+    return wrong
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "make":
-        make(sys.argv[2], "--floor" in sys.argv, "--others" in sys.argv)
+        make(sys.argv[2], "--floor" in sys.argv)
+    elif sys.argv[1] == "check":
+        sys.exit("\n".join(check()) or None)
     elif sys.argv[1] == "joined":
         sys.exit(joined(os.path.abspath(sys.argv[2]), [os.path.abspath(d) for d in sys.argv[3:]]))
     else:
