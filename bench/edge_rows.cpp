@@ -7,22 +7,25 @@
 //   whichjoin-edge-rows BOOK...
 //
 // The output, one record a line, fields split by blanks:
-//   edge-rows 1                        the format
+//   edge-rows 2                        the format
 //   model NAME VALUE                   a constant of the advice (ModelParameters)
 //   field NAME [DIMENSION...]          a member of EdgeWeights, in their order;
 //                                      the first is the intercept, in no row
 //   book PATH
-//   LINE GAP INDENT THRESHOLD TERM...  a boundary: the number of the line after
+//   LINE GAP INDENT THRESHOLD FIRST NEXT TERM...
+//                                      a boundary: the number of the line after
 //                                      it, whether the Gap and the Indent rule
 //                                      end a paragraph there (0 or 1), the
 //                                      Length rule's threshold (the limits
-//                                      above it do), the weights, each
-//                                      NAME.INDEX...
+//                                      above it do), the characters of the
+//                                      lines before and after it (trimmed),
+//                                      the weights, each NAME.INDEX...
 //   width WRAP_WIDTH                   the book's wrap width, after its rows
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <string>
 #include <type_traits>
 #include <unistd.h>
@@ -47,23 +50,38 @@ void term_names(const EdgeBins& b, std::string& out) {
 }
 
 // The members of EdgeWeights with their dimensions, in their order: the
-// terms of bins in which every one applies (the next line indented, no gap).
+// terms of a few bins that between them take every one (no separator and
+// the next line indented; an empty line; no separator in a text marked).
 bool write_fields() {
-    EdgeBins every;
-    every.next_indented = true;
-    every.run = true;
-    every.outside = true;
+    EdgeBins none;
+    none.next_indented = true;
+    none.run = true;
+    none.outside = true;
+    EdgeBins gap;
+    gap.gap = 1;
+    EdgeBins unmarked;
+    unmarked.step = 2;
+    unmarked.marker = true;
+    const EdgeWeights w{};
+    std::map<std::ptrdiff_t, std::pair<std::string, std::size_t>> fields; // by offset
+    for (const EdgeBins& b : {none, gap, unmarked})
+        edge_terms(b, [&](const char* name, auto member, auto...) {
+            using Member =
+                std::remove_cvref_t<decltype(std::declval<const EdgeWeights&>().*member)>;
+            std::string line = std::string("field ") + name;
+            [&]<std::size_t... D>(std::index_sequence<D...>) {
+                ((line += " " + std::to_string(std::extent_v<Member, D>)), ...);
+            }
+            (std::make_index_sequence<std::rank_v<Member>>{});
+            const auto at =
+                reinterpret_cast<const char*>(&(w.*member)) - reinterpret_cast<const char*>(&w);
+            fields[at] = {line, sizeof(Member)};
+        });
     std::size_t bytes = 0;
-    edge_terms(every, [&](const char* name, auto member, auto...) {
-        using Member = std::remove_cvref_t<decltype(std::declval<const EdgeWeights&>().*member)>;
-        std::printf("field %s", name);
-        [&]<std::size_t... D>(std::index_sequence<D...>) {
-            ((std::printf(" %zu", std::extent_v<Member, D>)), ...);
-        }
-        (std::make_index_sequence<std::rank_v<Member>>{});
-        std::printf("\n");
-        bytes += sizeof(Member);
-    });
+    for (const auto& [at, field] : fields) {
+        std::printf("%s\n", field.first.c_str());
+        bytes += field.second;
+    }
     // A member that no term names would be left out of the fit.
     return bytes == sizeof(EdgeWeights);
 }
@@ -71,11 +89,15 @@ bool write_fields() {
 class RowWriter final : public BoundaryObserver {
   public:
     void boundary(std::uint64_t next_line, const EdgeBins& bins, bool gap_ended, bool indent_ended,
-                  int threshold) override {
+                  int threshold, std::uint64_t first_chars, std::uint64_t next_chars) override {
         row_ = std::to_string(next_line);
         row_ += gap_ended ? " 1" : " 0";
         row_ += indent_ended ? " 1 " : " 0 ";
         row_ += std::to_string(threshold);
+        row_ += ' ';
+        row_ += std::to_string(first_chars);
+        row_ += ' ';
+        row_ += std::to_string(next_chars);
         term_names(bins, row_);
         row_ += '\n';
         std::fputs(row_.c_str(), stdout);
@@ -119,7 +141,7 @@ int write_book(const char* path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::printf("edge-rows 1\n");
+    std::printf("edge-rows 2\n");
     std::printf("model tie %.17g\nmodel limit_place %.17g\n", kModel.tie, kModel.limit_place);
     if (!write_fields()) {
         std::fprintf(stderr, "whichjoin-edge-rows: a member of EdgeWeights is in no term\n");

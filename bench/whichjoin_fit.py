@@ -85,8 +85,8 @@ def read_edge_rows(lines):
         if not p:
             continue
         if p[0] == "edge-rows":
-            if p[1] != "1":
-                sys.exit("whichjoin_fit.py: rows of format %s, not 1" % p[1])
+            if p[1] != "2":
+                sys.exit("whichjoin_fit.py: rows of format %s, not 2" % p[1])
         elif p[0] == "field":
             head["fields"].append((p[1], [int(x) for x in p[2:]]))
         elif p[0] == "model":
@@ -97,7 +97,10 @@ def read_edge_rows(lines):
         elif p[0] == "width":
             book["wrap"] = int(p[1])
         else:
-            book["bds"].append((int(p[0]), p[1] == "1", p[2] == "1", int(p[3]), tuple(p[4:])))
+            # (line, gap ended, indent ended, threshold, terms, characters
+            # of the line before and of the line after)
+            book["bds"].append((int(p[0]), p[1] == "1", p[2] == "1", int(p[3]), tuple(p[6:]),
+                                int(p[4]), int(p[5])))
     return head, books
 
 
@@ -447,19 +450,53 @@ def chance(model, terms):
     return 1 / (1 + math.exp(-max(-30, min(30, z))))
 
 
-def expected_whole(qs, cs, breaks):
+SHORTEST = 40  # ModelParameters::shortest_paragraph: fewer characters, no true paragraph
+
+
+def expected_whole(qs, cs, breaks, chars):
     """Sum over the paragraphs the rule makes of the chance that each is a
     true paragraph kept whole: a true start (an edge with a true paragraph
-    after it), no edge inside, an edge at its end."""
+    after it), no edge inside, an edge at its end; a paragraph of fewer
+    than SHORTEST characters is worth nothing (candidate_tally.cpp).
+    `chars`: the characters of each text line, trimmed."""
     total = 0.0
     acc = 1.0
-    for q, c, br in zip(qs, cs, breaks):
+    length = chars[0] if chars else 0
+    for q, c, br, n in zip(qs, cs, breaks, chars[1:]):
         if br:
-            total += acc * q
+            if length >= SHORTEST:
+                total += acc * q
             acc = q * c
+            length = n
         else:
             acc *= (1 - q)
-    return total + acc
+            length += 1 + n
+    return total + (acc if length >= SHORTEST else 0.0)
+
+
+def true_paragraphs(qs, cs, chars):
+    """The text's expected true paragraphs (TrueParagraphs, candidate_tally.cpp):
+    the first line's and each boundary's chance of an edge with a true
+    paragraph after it, once that paragraph reaches SHORTEST characters
+    with no edge inside."""
+    total = 0.0
+    waiting = []
+
+    def open_at(chance, length):
+        nonlocal total
+        if length >= SHORTEST:
+            total += chance
+        else:
+            waiting.append((chance, length))
+
+    if chars:
+        open_at(1.0, chars[0])
+    for q, c, n in zip(qs, cs, chars[1:]):
+        going, waiting[:] = waiting[:], []
+        for chance, length in going:
+            open_at(chance * (1 - q), length + 1 + n)
+        open_at(q * c, n)
+    return total
 
 
 LIMITS = 256  # the Length rule's limits tried: 0 to 255 (kLimits)
@@ -474,15 +511,16 @@ def choose(bk, models, model_constants):
     qs = [chance(models[0], bd[4]) for bd in bk["bds"]]
     cs = [chance(models[1], bd[4]) for bd in bk["bds"]]
     top = max(0, min(bk["wrap"], LIMITS - 1))
-    cands = {"gapjoin": expected_whole(qs, cs, [bd[1] for bd in bk["bds"]]),
-             "indjoin-screen": expected_whole(qs, cs, [bd[2] for bd in bk["bds"]])}
+    chars = [bk["bds"][0][5]] + [bd[6] for bd in bk["bds"]] if bk["bds"] else []
+    cands = {"gapjoin": expected_whole(qs, cs, [bd[1] for bd in bk["bds"]], chars),
+             "indjoin-screen": expected_whole(qs, cs, [bd[2] for bd in bk["bds"]], chars)}
     # Limit L breaks where L > threshold: it makes what L - 1 makes unless
     # some threshold is L - 1.
     thresholds = {bd[3] for bd in bk["bds"]}
     limits = []
     for L in range(top + 1):
         if L == 0 or L - 1 in thresholds:
-            v = expected_whole(qs, cs, [L > bd[3] for bd in bk["bds"]])
+            v = expected_whole(qs, cs, [L > bd[3] for bd in bk["bds"]], chars)
         limits.append(v)
     for L, v in enumerate(limits):
         cands["lenjoin %d" % L] = v
@@ -490,7 +528,7 @@ def choose(bk, models, model_constants):
     # boundary's (TextPass), and never fewer than the best candidate keeps.
     best_length = max(limits)
     top_whole = max(cands["gapjoin"], cands["indjoin-screen"], best_length)
-    paragraphs = max(1 + sum(q * c for q, c in zip(qs, cs)), top_whole)
+    paragraphs = max(true_paragraphs(qs, cs, chars), top_whole)
     close = tie * paragraphs
     for p in ("gapjoin", "indjoin-screen"):
         if cands[p] >= top_whole - close:

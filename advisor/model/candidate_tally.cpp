@@ -25,6 +25,12 @@ std::uint64_t median_of(const Bins& bins, std::uint64_t count, std::uint64_t lon
     return 0;
 }
 
+// Whether a paragraph of these characters (with a separator each line) can
+// be a true one.
+bool long_enough(std::uint64_t chars) {
+    return written(chars) >= kModel.shortest_paragraph;
+}
+
 } // namespace
 
 std::size_t length_bin(std::uint64_t bytes) {
@@ -41,18 +47,43 @@ std::uint64_t bin_middle(std::size_t bin) {
     return low + (std::uint64_t{1} << (octave - 3)) / 2;
 }
 
+void TrueParagraphs::open(double chance, std::uint64_t chars) {
+    if (chars >= kModel.shortest_paragraph) {
+        expected_ += chance;
+        return;
+    }
+    waiting_[count_++] = {chance, chars};
+}
+
+void TrueParagraphs::boundary(double edge, double start, std::uint64_t chars) {
+    // The paragraphs waiting go on through this boundary when no edge stands there.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        Waiting w = waiting_[i];
+        w.chance *= 1.0 - edge;
+        w.chars += 1 + chars;
+        if (w.chars >= kModel.shortest_paragraph)
+            expected_ += w.chance;
+        else
+            waiting_[kept++] = w;
+    }
+    count_ = kept;
+    open(edge * start, chars);
+}
+
 void RuleTally::boundary(bool breaks, double edge, double start) {
     if (!breaks) {
         open_ *= 1.0 - edge;
         return;
     }
-    whole_ += open_ * edge;
+    if (long_enough(chars_)) whole_ += open_ * edge;
     ++paragraphs_;
     const std::uint64_t length = written(bytes_);
     longest_ = std::max(longest_, length);
     ++bins_[length_bin(length)];
     open_ = edge * start;
     bytes_ = 0;
+    chars_ = 0;
 }
 
 CandidateResult RuleTally::finish() const {
@@ -79,9 +110,11 @@ double LimitTally::chance_so_far(const Run& r) const {
 }
 
 void LimitTally::close(const Run& r, std::size_t to, double edge) {
-    const double v = chance_so_far(r) * edge;
-    whole_[r.from] += v;
-    whole_[to] -= v;
+    if (long_enough(chars_ - r.chars)) {
+        const double v = chance_so_far(r) * edge;
+        whole_[r.from] += v;
+        whole_[to] -= v;
+    }
     ++paragraphs_[r.from];
     --paragraphs_[to];
     const std::uint64_t length = written(bytes_ - r.bytes);
@@ -119,6 +152,7 @@ void LimitTally::boundary(int threshold, double edge, double start) {
         fresh.product = product_;
         fresh.scale = scale_;
         fresh.bytes = bytes_;
+        fresh.chars = chars_;
         runs_.push_back(fresh);
     }
 }
@@ -135,7 +169,7 @@ CandidateResult LimitTally::finish(std::size_t limit) const {
     while (k + 1 < runs_.size() && runs_[k + 1].from <= limit)
         ++k;
     const Run& open = runs_[k];
-    c.whole = whole + chance_so_far(open);
+    c.whole = whole + (long_enough(chars_ - open.chars) ? chance_so_far(open) : 0.0);
     c.paragraphs = static_cast<std::uint64_t>(paragraphs) + 1;
     const std::uint64_t last = written(bytes_ - open.bytes);
     std::vector<std::uint64_t> bins(kLengthBins);

@@ -5,7 +5,10 @@
 // be true paragraphs kept whole. A paragraph that a rule writes is a true
 // one when a paragraph edge stands at each of its ends and none inside, and
 // a true paragraph (not a heading, a list entry or a table row) begins on
-// its first line; its expected worth is the product of those chances.
+// its first line; its expected worth is the product of those chances. A
+// paragraph of fewer characters than ModelParameters::shortest_paragraph
+// is worth nothing: it is no true paragraph, whatever its edges (a
+// heading, a caption, a link on a line of its own).
 
 #include <array>
 #include <cstddef>
@@ -35,8 +38,12 @@ struct CandidateResult {
 // One candidate whose decisions are told one boundary at a time.
 class RuleTally {
   public:
-    // A text line of `bytes` bytes (as joined: trimmed, with its separator).
-    void line(std::uint64_t bytes) { bytes_ += bytes; }
+    // A text line of `bytes` bytes and `chars` characters (as joined:
+    // trimmed, with its separator).
+    void line(std::uint64_t bytes, std::uint64_t chars) {
+        bytes_ += bytes;
+        chars_ += chars;
+    }
     // The boundary after the last text line, with the chance of an edge
     // there and the chance that a true paragraph begins after it (given an edge).
     void boundary(bool breaks, double edge, double start);
@@ -44,10 +51,34 @@ class RuleTally {
 
   private:
     double open_ = 1.0; // chance that the paragraph being written is true so far
-    std::uint64_t bytes_ = 0;
+    std::uint64_t bytes_ = 0, chars_ = 0;
     double whole_ = 0;
     std::uint64_t paragraphs_ = 0, longest_ = 0;
     std::array<std::uint32_t, kLengthBins> bins_{};
+};
+
+// The text's expected true paragraphs: at each boundary the chance of an
+// edge with a true paragraph after it, counted once that paragraph has
+// reached ModelParameters::shortest_paragraph characters with no edge
+// inside (as the candidates count what they keep). A start waits at most
+// that many lines, each of a character or more.
+class TrueParagraphs {
+  public:
+    // The first text line, of `chars` characters trimmed: a paragraph begins there.
+    void first(std::uint64_t chars) { open(1.0, chars); }
+    // A boundary with these chances, before a line of `chars` characters.
+    void boundary(double edge, double start, std::uint64_t chars);
+    double expected() const { return expected_; }
+
+  private:
+    void open(double chance, std::uint64_t chars);
+    struct Waiting {
+        double chance = 0;
+        std::uint64_t chars = 0;
+    };
+    std::array<Waiting, 64> waiting_{};
+    std::size_t count_ = 0;
+    double expected_ = 0;
 };
 
 // The Length rule at every limit at once. For one boundary, every limit
@@ -65,8 +96,11 @@ class RuleTally {
 class LimitTally {
   public:
     LimitTally();
-    // A text line of `bytes` bytes as joined.
-    void line(std::uint64_t bytes) { bytes_ += bytes; }
+    // A text line of `bytes` bytes and `chars` characters as joined.
+    void line(std::uint64_t bytes, std::uint64_t chars) {
+        bytes_ += bytes;
+        chars_ += chars;
+    }
     // Limits above `threshold` break here (-1: every limit; kLimits or more: none).
     void boundary(int threshold, double edge, double start);
     CandidateResult finish(std::size_t limit) const;
@@ -78,6 +112,7 @@ class LimitTally {
         double product = 1.0;    // the running product when it started
         std::int64_t scale = 0;  // and its scale
         std::uint64_t bytes = 0; // the bytes before it
+        std::uint64_t chars = 0; // and the characters
     };
     double chance_so_far(const Run& r) const;
     void close(const Run& r, std::size_t to, double edge);
@@ -87,7 +122,7 @@ class LimitTally {
     // kept above 1e-100 by scaling (`scale_` counts the factors of 1e-100).
     double product_ = 1.0;
     std::int64_t scale_ = 0;
-    std::uint64_t bytes_ = 0;
+    std::uint64_t bytes_ = 0, chars_ = 0;
     std::vector<double> whole_; // difference arrays over the limits
     std::vector<std::int64_t> paragraphs_;
     std::vector<std::int64_t> bins_;     // kLengthBins rows of kLimits + 1

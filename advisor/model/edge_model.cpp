@@ -14,6 +14,14 @@ int room_bin(int room) {
     return 5;
 }
 
+std::uint8_t MarkerCounts::sureness(Separator s) const {
+    const auto k = static_cast<std::size_t>(s);
+    if (s == Separator::None || all_[k] < kModel.marker_least) return 0;
+    if (sentence_[k] * 3 < all_[k]) return 1;
+    if (sentence_[k] * 3 < all_[k] * 2) return 2;
+    return 3;
+}
+
 Share share_kind(std::uint64_t part, std::uint64_t whole, const ModelParameters& m) {
     // part / whole below a share, without a division.
     if (part * 1000 < whole * m.rare_share || whole == 0) return Share::Rare;
@@ -48,6 +56,8 @@ EdgeBins bins(const EdgeSignals& s) {
     b.next_row = s.next_row;
     b.run = s.run;
     b.outside = s.outside;
+    b.mark = s.mark;
+    b.marker = s.marker;
     return b;
 }
 
@@ -70,6 +80,8 @@ std::uint32_t edge_key(const EdgeBins& b) {
     k = k << 1 | (b.next_row ? 1u : 0u);
     k = k << 1 | (b.run ? 1u : 0u);
     k = k << 1 | (b.outside ? 1u : 0u);
+    k = k << 2 | b.mark;
+    k = k << 1 | (b.marker ? 1u : 0u);
     return k;
 }
 

@@ -46,6 +46,36 @@ inline constexpr std::size_t kGapKinds = 3;
 enum class Share : std::uint8_t { Rare, Some, Often };
 inline constexpr std::size_t kShareKinds = 3;
 
+// What separates two text lines: an empty line (or lines of blanks), a
+// deeper indentation of the next line, or nothing.
+enum class Separator : std::uint8_t { None, Gap, Deeper };
+inline constexpr std::size_t kSeparators = 3;
+
+// How surely each separator marks a paragraph edge in this text: how often
+// the line before it ends a sentence. A text that marks its paragraphs by
+// one (an empty line, an indented first line) has the line before it end a
+// sentence nearly every time; where an empty line stands before headings,
+// list entries and captions, or indentation sets in lists, tables and code,
+// far less often. Read the same way in every text, this tells which
+// separator marks the paragraphs without learning one kind of document's
+// habits.
+class MarkerCounts {
+  public:
+    void add(Separator s, bool sentence_before) {
+        const auto k = static_cast<std::size_t>(s);
+        ++all_[k];
+        if (sentence_before) ++sentence_[k];
+    }
+    // The bin of the separator's sureness: 0 too few to tell (or none),
+    // then the share of sentence ends before it under a third, under
+    // two-thirds, and above.
+    std::uint8_t sureness(Separator s) const;
+
+  private:
+    std::array<std::uint64_t, kSeparators> all_{}, sentence_{};
+};
+inline constexpr std::size_t kSurenessBins = 4;
+
 // The room the first line leaves for the next line's first word, in bins.
 inline constexpr std::size_t kRoomBins = 6;
 
@@ -76,6 +106,10 @@ struct EdgeSignals {
     // each ended by hand, as a list, a table or an index is written, and
     // wrapped prose seldom.
     bool run = false;
+    // The sureness bin (MarkerCounts) of the separator between the lines,
+    // and whether the text has a separator of the surest bin at all.
+    std::uint8_t mark = 0;
+    bool marker = false;
     // The next line stands before the first line of the text's wrapped
     // paragraphs, or the first after their last (WrapPlan): a page's
     // title, navigation or footer.
@@ -109,6 +143,10 @@ struct EdgeWeights {
     // Inside a run of lines ended by hand, by how the first ends (a sentence mark, a word, other).
     double run[3];
     double outside;
+    // A separator, by its sureness in the text and how the first line ends.
+    double mark[kSurenessBins][3];
+    // No separator, in a text that marks its paragraphs by one, by how the first line ends.
+    double unmarked[3];
 };
 
 extern const EdgeWeights kEdgeWeights;  // an edge between the two lines
@@ -180,6 +218,13 @@ struct ModelParameters {
     // A line whole (leading blanks and all) under this share of the wrap
     // width is a short line: a lone one is mostly a heading or a list entry.
     double short_line = 0.6;
+    // A separator that stands fewer times than this in a text tells nothing
+    // of how surely it marks a paragraph there.
+    std::uint64_t marker_least = 8;
+    // A paragraph of fewer characters is no true paragraph: the measure of
+    // bench/ leaves such paragraphs out (a heading, a caption, a term), and
+    // so does the model.
+    std::uint64_t shortest_paragraph = 40;
 };
 
 inline constexpr ModelParameters kModel{};
@@ -202,11 +247,13 @@ struct EdgeBins {
     bool first_code = false, next_code = false;
     bool first_row = false, next_row = false;
     bool run = false, outside = false;
+    std::uint8_t mark = 0; // the sureness bin of the separator
+    bool marker = false;
 };
 
 EdgeBins bins(const EdgeSignals& s);
 
-// The bins packed into 28 bits: two boundaries with the same key have the same chances.
+// The bins packed into 31 bits: two boundaries with the same key have the same chances.
 std::uint32_t edge_key(const EdgeBins& b);
 
 // Every weight that a boundary in these bins adds to the logit, in the
@@ -220,19 +267,27 @@ template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
                                : b.end == static_cast<std::uint8_t>(End::Word)   ? 1
                                                                                  : 2;
     const bool any_gap = b.gap != 0;
+    // A separator that marks the text's paragraphs is read by its sureness
+    // alone, and not by what such a separator means in other kinds of
+    // text (an indented line sets in a list there, and starts a paragraph here).
+    const bool marked = b.mark == kSurenessBins - 1;
     visit("bias", &EdgeWeights::bias);
     visit("gap", &EdgeWeights::gap, b.gap);
     visit("end", &EdgeWeights::end, b.end);
     visit("start", &EdgeWeights::start, b.start);
     visit("room", &EdgeWeights::room, b.room);
-    visit("indent_step", &EdgeWeights::indent_step, b.step);
     visit("end_room", &EdgeWeights::end_room, b.end, std::min<std::uint8_t>(b.room, 2));
-    visit("gap_style", &EdgeWeights::gap_style, b.gap_style, b.gap);
-    visit("indent_style", &EdgeWeights::indent_style, b.indent_style, deeper);
-    visit("style", &EdgeWeights::style, b.gap_style, b.indent_style, separator, ending);
-    if (b.next_indented && !any_gap) visit("next_indented", &EdgeWeights::next_indented);
+    if (separator != 0) visit("mark", &EdgeWeights::mark, b.mark, ending);
+    if (separator == 0 && b.marker) visit("unmarked", &EdgeWeights::unmarked, ending);
+    if (!marked) {
+        visit("indent_step", &EdgeWeights::indent_step, b.step);
+        visit("gap_style", &EdgeWeights::gap_style, b.gap_style, b.gap);
+        visit("indent_style", &EdgeWeights::indent_style, b.indent_style, deeper);
+        visit("style", &EdgeWeights::style, b.gap_style, b.indent_style, separator, ending);
+        if (b.next_indented && !any_gap) visit("next_indented", &EdgeWeights::next_indented);
+        visit("block", &EdgeWeights::block, b.first_deeper, b.next_deeper);
+    }
     visit("shape", &EdgeWeights::shape, b.first_short, b.next_short, any_gap);
-    visit("block", &EdgeWeights::block, b.first_deeper, b.next_deeper);
     visit("code", &EdgeWeights::code, b.first_code, b.next_code);
     visit("row", &EdgeWeights::row, b.first_row, b.next_row);
     if (b.run) visit("run", &EdgeWeights::run, ending);

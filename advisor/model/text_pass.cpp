@@ -155,6 +155,14 @@ EdgeSignals TextPass::signals(const TextLine& next, Gap gap) {
     const bool by_hand = gap == Gap::None && s.room >= 0;
     s.run = by_hand && ended_by_hand_;
     ended_by_hand_ = by_hand;
+    const Separator separator = gap != Gap::None             ? Separator::Gap
+                                : next.indent > last_.indent ? Separator::Deeper
+                                                             : Separator::None;
+    markers_.add(separator, last_.end == End::Sentence || last_.end == End::Closed);
+    const MarkerCounts& markers = plan_.known ? plan_.markers : markers_;
+    s.mark = markers.sureness(separator);
+    s.marker = markers.sureness(Separator::Gap) == kSurenessBins - 1 ||
+               markers.sureness(Separator::Deeper) == kSurenessBins - 1;
     s.outside =
         plan_.known && (next.number < plan_.first_body || next.number > plan_.last_body + 1);
     s.gap_style = share_kind(gap_boundaries_, boundaries_);
@@ -180,6 +188,7 @@ void TextPass::line(const ScannedLine& sl) {
     next.code = code_like(t);
     const LineFacts facts = line_facts(t, utf8_);
     next.row = facts.row;
+    next.chars = utf8_ ? trimmed - facts.continuation : trimmed;
     next.number = sl.number;
     width_.add(sl.length);
     const auto indent = static_cast<std::size_t>(std::min<std::uint64_t>(next.indent, 64));
@@ -192,9 +201,11 @@ void TextPass::line(const ScannedLine& sl) {
     const int threshold = length_threshold(ended_[kZeroRun], top_shortest_);
     if (have_text_) {
         const EdgeBins b = bins(signals(next, gap_));
-        if (observer_) observer_->boundary(sl.number, b, gap_ended, indent_ended, threshold);
+        if (observer_)
+            observer_->boundary(sl.number, b, gap_ended, indent_ended, threshold, last_.chars,
+                                next.chars);
         const auto [edge, start] = chances_.at(b);
-        paragraphs_ += edge * start;
+        paragraphs_.boundary(edge, start, next.chars);
         gap_rule_.boundary(gap_ended, edge, start);
         indent_rule_.boundary(indent_ended, edge, start);
         limits_.boundary(threshold, edge, start);
@@ -216,10 +227,11 @@ void TextPass::line(const ScannedLine& sl) {
         next.hyphen_half.assign(next.after_sign ? last_run(body, utf8_)
                                                 : trailing_word(body, letters_));
     }
-    gap_rule_.line(trimmed + 1);
-    indent_rule_.line(trimmed + 1);
-    limits_.line(trimmed + 1);
+    gap_rule_.line(trimmed + 1, next.chars + 1);
+    indent_rule_.line(trimmed + 1, next.chars + 1);
+    limits_.line(trimmed + 1, next.chars + 1);
     last_ = std::move(next);
+    if (!have_text_) paragraphs_.first(next.chars);
     have_text_ = true;
     gap_ = Gap::None;
 }
@@ -245,7 +257,7 @@ PassResult TextPass::finish(bool utf8) const {
     r.boundaries = boundaries_;
     r.gap = gap_rule_.finish();
     r.indent = indent_rule_.finish();
-    r.paragraphs = have_text_ ? paragraphs_ : 0;
+    r.paragraphs = have_text_ ? paragraphs_.expected() : 0;
     for (std::size_t l = 0; l < kLimits; ++l)
         r.limits[l] = limits_.finish(l);
     r.shape = shapes_.shape(utf8);

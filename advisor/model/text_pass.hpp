@@ -32,8 +32,9 @@ struct PassResult {
     int wrap_width = 0;
     std::uint64_t boundaries = 0;
     CandidateResult gap, indent;
-    // Expected true paragraphs of the text: the first line's, and at each
-    // boundary the chance of an edge with a true paragraph after it.
+    // Expected true paragraphs of the text (TrueParagraphs): the first
+    // line's, and at each boundary the chance of an edge with a true
+    // paragraph after it, of enough characters.
     double paragraphs = 0;
     std::array<CandidateResult, kLimits> limits{};
     LineShape shape; // in characters of the text's encoding
@@ -73,9 +74,11 @@ Start start_kind(join::Line trimmed, const Letters& letters);
 class BoundaryObserver {
   public:
     // `next_line`: the number of the line after the boundary; `threshold`
-    // as length_threshold gives it.
+    // as length_threshold gives it; `first_chars` and `next_chars`: the
+    // characters of the two lines, trimmed.
     virtual void boundary(std::uint64_t next_line, const EdgeBins& bins, bool gap_ended,
-                          bool indent_ended, int threshold) = 0;
+                          bool indent_ended, int threshold, std::uint64_t first_chars,
+                          std::uint64_t next_chars) = 0;
 
   protected:
     ~BoundaryObserver() = default;
@@ -101,6 +104,7 @@ class TextPass {
         bool after_sign = false; // the removed hyphen follows no letter ("дурно,-")
         bool code = false;
         bool row = false;
+        std::uint64_t chars = 0; // trimmed
         // The word in front of the removed hyphen; after a sign, what stands
         // there from the last blank on ("дурно,").
         std::string hyphen_half;
@@ -132,12 +136,15 @@ class TextPass {
     WrapPlan plan_;
     // The boundary before the last text line had no gap, and room for the word after it.
     bool ended_by_hand_ = false;
+    // How surely each separator marks a paragraph in the text read so far
+    // (when the plan has no counts of the whole).
+    MarkerCounts markers_;
     // The text lines' indentations so far (64 and deeper in the last), and the commonest.
     std::array<std::uint32_t, 65> indents_{};
     std::size_t usual_ = 0;
     std::uint64_t boundaries_ = 0, gap_boundaries_ = 0, deeper_boundaries_ = 0;
     RuleTally gap_rule_, indent_rule_;
-    double paragraphs_ = 1.0;
+    TrueParagraphs paragraphs_;
     LimitTally limits_;
     EdgeChances chances_;
     JoinLedger joins_;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "advisor/model/line_shape.hpp"
+#include "advisor/model/text_pass.hpp"
 #include "core/line_steps.hpp"
 
 namespace whichjoin {
@@ -16,9 +17,20 @@ void WrapPlanner::line(const ScannedLine& sl) {
     const std::uint64_t trimmed = sl.length - sl.leading_blanks;
     if (trimmed == 0) {
         have_last_ = false;
+        gap_ = true;
         return;
     }
     const join::Line t = join::trim_leading_blanks(sl.line);
+    if (any_text_)
+        markers_.add(gap_                               ? Separator::Gap
+                     : sl.leading_blanks > text_indent_ ? Separator::Deeper
+                                                        : Separator::None,
+                     sentence_);
+    const End end = end_kind(t, letters_);
+    any_text_ = true;
+    sentence_ = end == End::Sentence || end == End::Closed;
+    gap_ = false;
+    text_indent_ = sl.leading_blanks;
     if (have_last_ && sl.leading_blanks == last_indent_ && letters_.first(t) == CharKind::Lower &&
         !row_like(last_text_, utf8_)) {
         const std::size_t indent = std::min<std::uint64_t>(last_indent_, kIndents - 1);
@@ -57,6 +69,7 @@ WrapPlan WrapPlanner::finish(const ModelParameters& m) const {
         above += lengths[w];
     }
     p.known = true;
+    p.markers = markers_;
     for (std::size_t w = 0; w < kLengths; ++w) {
         if (first_[w] == 0 || static_cast<double>(w) < m.short_line * p.width) continue;
         if (p.first_body == 0 || first_[w] < p.first_body) p.first_body = first_[w];

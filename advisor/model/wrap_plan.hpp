@@ -30,6 +30,8 @@ struct WrapPlan {
     // short line (ModelParameters::short_line of the width): a title
     // followed by a link in small letters proves nothing.
     std::uint64_t first_body = 0, last_body = 0;
+    // How surely each separator marks a paragraph over the whole text.
+    MarkerCounts markers;
 };
 
 class WrapPlanner {
@@ -51,6 +53,11 @@ class WrapPlanner {
     // The text line before, if nothing but it stands since.
     bool have_last_ = false;
     std::string last_text_;
+    // The text line before, whatever stands since: is there one, does it end
+    // a sentence, and did an empty line or one of blanks follow it.
+    bool any_text_ = false, sentence_ = false, gap_ = false;
+    std::uint64_t text_indent_ = 0;
+    MarkerCounts markers_;
     std::uint64_t last_length_ = 0, last_indent_ = 0, last_number_ = 0;
 };
 

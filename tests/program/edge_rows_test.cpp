@@ -49,16 +49,16 @@ TEST(EdgeRows, OneRowForEachBoundaryBetweenTextLines) {
     ASSERT_EQ(r.status, 0) << r.output;
     const auto rec = records(r.output);
     ASSERT_GE(rec.size(), 4u);
-    EXPECT_EQ(rec[0], (std::vector<std::string>{"edge-rows", "1"}));
+    EXPECT_EQ(rec[0], (std::vector<std::string>{"edge-rows", "2"}));
     std::vector<std::string> fields;
     std::size_t k = 1;
     for (; k < rec.size() && rec[k][0] != "book"; ++k)
         if (rec[k][0] == "field") fields.push_back(rec[k][1]);
     // The intercept first, every member of EdgeWeights in its order.
-    EXPECT_EQ(fields,
-              (std::vector<std::string>{"bias", "gap", "end", "start", "room", "indent_step",
-                                        "end_room", "gap_style", "indent_style", "style",
-                                        "next_indented", "shape", "block", "code", "row", "run", "outside"}));
+    EXPECT_EQ(fields, (std::vector<std::string>{
+                          "bias", "gap", "end", "start", "room", "indent_step", "end_room",
+                          "gap_style", "indent_style", "style", "next_indented", "shape", "block",
+                          "code", "row", "run", "outside", "mark", "unmarked"}));
     ASSERT_EQ(rec.size(), k + 5) << r.output;
     EXPECT_EQ(rec[k], (std::vector<std::string>{"book", book}));
     // The lines after each boundary (the empty one and the blanks are none),
@@ -87,6 +87,10 @@ TEST(EdgeRows, OneRowForEachBoundaryBetweenTextLines) {
     EXPECT_TRUE(has(rec[k + 2], "indent_step.0"));
     EXPECT_TRUE(has(rec[k + 2], "end.0"));
     EXPECT_TRUE(has(rec[k + 3], "code.1.1"));
+    // The characters of the lines on either side, trimmed.
+    EXPECT_EQ(rec[k + 1][4], "35");
+    EXPECT_EQ(rec[k + 1][5], "17");
+    EXPECT_EQ(rec[k + 2][5], "20");
     EXPECT_EQ(rec[k + 4][0], "width");
 }
 

@@ -103,13 +103,39 @@ TEST(WhichjoinModel, ExpectedWholeParagraphsByHand) {
     };
     for (const Case& c : cases) {
         RuleTally t;
-        t.line(10);
+        t.line(60, 50);
         t.boundary(c.first, 0.9, 0.5);
-        t.line(10);
+        t.line(60, 50);
         t.boundary(c.second, 0.2, 1.0);
-        t.line(10);
+        t.line(60, 50);
         EXPECT_NEAR(t.finish().whole, c.whole, 1e-12) << c.first << c.second;
         EXPECT_EQ(t.finish().paragraphs, 1u + c.first + c.second);
+    }
+}
+
+TEST(WhichjoinModel, AShortParagraphIsWorthNothing) {
+    // A heading of 20 characters, then a paragraph of two lines: the
+    // heading kept apart is no true paragraph, however sure its edges; its
+    // characters count, not its bytes (a UTF-8 text has two to a letter).
+    for (const bool length_rule : {false, true}) {
+        RuleTally rule;
+        LimitTally limits;
+        const auto line = [&](std::uint64_t bytes, std::uint64_t chars) {
+            rule.line(bytes, chars);
+            limits.line(bytes, chars);
+        };
+        const auto boundary = [&](bool breaks, double edge, double start) {
+            rule.boundary(breaks, edge, start);
+            limits.boundary(breaks ? -1 : static_cast<int>(kLimits), edge, start);
+        };
+        line(41, 21);
+        boundary(true, 0.999, 1.0);
+        line(61, 31);
+        boundary(false, 0.001, 0.5);
+        line(31, 16);
+        const CandidateResult r = length_rule ? limits.finish(10) : rule.finish();
+        EXPECT_NEAR(r.whole, 0.999 * 0.999, 1e-12) << length_rule;
+        EXPECT_EQ(r.paragraphs, 2u) << length_rule;
     }
 }
 
@@ -120,9 +146,9 @@ TEST(WhichjoinModel, EveryLimitAtOnceAsEachLimitAlone) {
         std::vector<RuleTally> one(kLimits);
         for (int b = 0; b < 300; ++b) {
             const std::uint64_t bytes = random() % 90;
-            all.line(bytes);
+            all.line(bytes, bytes);
             for (RuleTally& t : one)
-                t.line(bytes);
+                t.line(bytes, bytes);
             // Thresholds as lines give them: every limit, none, or above a length.
             const int kind = static_cast<int>(random() % 10);
             const int threshold = kind == 0   ? -1
@@ -157,8 +183,8 @@ TEST(WhichjoinModel, TheMedianIsNeverAboveTheLongest) {
                 all.boundary(-1, 0.5, 0.5);
                 one.boundary(true, 0.5, 0.5);
             }
-            all.line(lengths[i] + 1);
-            one.line(lengths[i] + 1);
+            all.line(lengths[i] + 1, lengths[i] + 1);
+            one.line(lengths[i] + 1, lengths[i] + 1);
         }
         for (const CandidateResult& r : {all.finish(40), one.finish()}) {
             EXPECT_LE(r.median, r.longest) << lengths[0];
@@ -307,15 +333,19 @@ TEST(WhichjoinModel, LineEndsAndStartsAsThePassReadsThem) {
 
 TEST(WhichjoinModel, ThePassReadsTheNextLinesStart) {
     // Two texts alike but for how each second line starts: a capital there
-    // makes a paragraph edge likelier than a small letter.
+    // makes a paragraph edge likelier than a small letter (each line is
+    // long enough to be a paragraph of its own).
     const Letters cp866(Encoding::Cp866);
     double paragraphs[2];
     for (int capital = 0; capital < 2; ++capital) {
         Survey survey;
         TextPass pass(survey, cp866, nullptr);
-        const std::string first = from_utf8("Он шёл по дороге и думал о том, что", Encoding::Cp866);
+        const std::string first =
+            from_utf8("Он шёл по дороге и думал о том, что было вчера,", Encoding::Cp866);
         const std::string next =
-            from_utf8(capital ? "Дом стоял у реки." : "дом стоял у реки.", Encoding::Cp866);
+            from_utf8(capital ? "Дом стоял у реки, и в нём горел свет до утра."
+                              : "дом стоял у реки, и в нём горел свет до утра.",
+                      Encoding::Cp866);
         std::uint64_t number = 0;
         for (int i = 0; i < 40; ++i)
             for (const std::string* l : {&first, &next}) {
