@@ -18,7 +18,9 @@
 //                                      end a paragraph there (0 or 1), the
 //                                      Length rule's threshold (the limits
 //                                      above it do), the characters of the
-//                                      lines before and after it (trimmed),
+//                                      lines before and after it (trimmed;
+//                                      "m" after a line that is only a list
+//                                      entry's mark),
 //                                      the weights, each NAME.INDEX...
 //   width WRAP_WIDTH                   the book's wrap width, after its rows
 #include <cerrno>
@@ -89,15 +91,16 @@ bool write_fields() {
 class RowWriter final : public BoundaryObserver {
   public:
     void boundary(std::uint64_t next_line, const EdgeBins& bins, bool gap_ended, bool indent_ended,
-                  int threshold, std::uint64_t first_chars, std::uint64_t next_chars) override {
+                  int threshold, LineSize first, LineSize next) override {
         row_ = std::to_string(next_line);
         row_ += gap_ended ? " 1" : " 0";
         row_ += indent_ended ? " 1 " : " 0 ";
         row_ += std::to_string(threshold);
-        row_ += ' ';
-        row_ += std::to_string(first_chars);
-        row_ += ' ';
-        row_ += std::to_string(next_chars);
+        for (const LineSize& l : {first, next}) {
+            row_ += ' ';
+            row_ += std::to_string(l.chars);
+            if (l.mark) row_ += 'm';
+        }
         term_names(bins, row_);
         row_ += '\n';
         std::fputs(row_.c_str(), stdout);

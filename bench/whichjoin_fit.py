@@ -69,7 +69,8 @@ MODELS = (("kEdgeWeights", "edge"), ("kStartWeights", "start"))
 # The synthetic books weigh more in the fit: they are fewer, and prose.
 # Judged held out, 4 did better on the real books than 8 (gap 1.5 against
 # 1.9 points) and the same on the synthetic ones.
-SETTINGS = {"syn_weight": 4.0, "iterations": 5000, "l2": 1.0, "rate": 2.0, "leave_out": ""}
+SETTINGS = {"syn_weight": 4.0, "iterations": 5000, "l2": 1.0, "rate": 2.0,
+            "leave_out": "indent_step,block"}
 
 
 # -- the rows of whichjoin-edge-rows ----------------------------------------
@@ -99,8 +100,10 @@ def read_edge_rows(lines):
         else:
             # (line, gap ended, indent ended, threshold, terms, characters
             # of the line before and of the line after)
+            # ("m": the line is only a list entry's mark)
             book["bds"].append((int(p[0]), p[1] == "1", p[2] == "1", int(p[3]), tuple(p[6:]),
-                                int(p[4]), int(p[5])))
+                                int(p[4].rstrip("m")), int(p[5].rstrip("m")),
+                                p[4].endswith("m"), p[5].endswith("m")))
     return head, books
 
 
@@ -453,21 +456,29 @@ def chance(model, terms):
 SHORTEST = 40  # ModelParameters::shortest_paragraph: fewer characters, no true paragraph
 
 
-def expected_whole(qs, cs, breaks, chars):
+def expected_whole(qs, cs, breaks, chars, marks):
     """Sum over the paragraphs the rule makes of the chance that each is a
     true paragraph kept whole: a true start (an edge with a true paragraph
     after it), no edge inside, an edge at its end; a paragraph of fewer
-    than SHORTEST characters is worth nothing (candidate_tally.cpp).
-    `chars`: the characters of each text line, trimmed."""
+    than SHORTEST characters is worth nothing, and lines that are only a
+    list entry's mark at its start spoil nothing (candidate_tally.cpp).
+    `chars`: the characters of each text line, trimmed; `marks`: whether
+    each is only a mark."""
     total = 0.0
     acc = 1.0
     length = chars[0] if chars else 0
-    for q, c, br, n in zip(qs, cs, breaks, chars[1:]):
+    only_marks = marks[0] if marks else True
+    for q, c, br, n, m in zip(qs, cs, breaks, chars[1:], marks[1:]):
         if br:
             if length >= SHORTEST:
                 total += acc * q
             acc = q * c
             length = n
+            only_marks = m
+        elif only_marks:
+            acc = q * c
+            length = n
+            only_marks = m
         else:
             acc *= (1 - q)
             length += 1 + n
@@ -512,15 +523,16 @@ def choose(bk, models, model_constants):
     cs = [chance(models[1], bd[4]) for bd in bk["bds"]]
     top = max(0, min(bk["wrap"], LIMITS - 1))
     chars = [bk["bds"][0][5]] + [bd[6] for bd in bk["bds"]] if bk["bds"] else []
-    cands = {"gapjoin": expected_whole(qs, cs, [bd[1] for bd in bk["bds"]], chars),
-             "indjoin-screen": expected_whole(qs, cs, [bd[2] for bd in bk["bds"]], chars)}
+    marks = [bk["bds"][0][7]] + [bd[8] for bd in bk["bds"]] if bk["bds"] else []
+    cands = {"gapjoin": expected_whole(qs, cs, [bd[1] for bd in bk["bds"]], chars, marks),
+             "indjoin-screen": expected_whole(qs, cs, [bd[2] for bd in bk["bds"]], chars, marks)}
     # Limit L breaks where L > threshold: it makes what L - 1 makes unless
     # some threshold is L - 1.
     thresholds = {bd[3] for bd in bk["bds"]}
     limits = []
     for L in range(top + 1):
         if L == 0 or L - 1 in thresholds:
-            v = expected_whole(qs, cs, [L > bd[3] for bd in bk["bds"]], chars)
+            v = expected_whole(qs, cs, [L > bd[3] for bd in bk["bds"]], chars, marks)
         limits.append(v)
     for L, v in enumerate(limits):
         cands["lenjoin %d" % L] = v

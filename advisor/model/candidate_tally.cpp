@@ -72,6 +72,12 @@ void TrueParagraphs::boundary(double edge, double start, std::uint64_t chars) {
 }
 
 void RuleTally::boundary(bool breaks, double edge, double start) {
+    if (!breaks && marks_only_) {
+        // The mark's paragraph begins here all the same.
+        open_ = edge * start;
+        chars_ = 0;
+        return;
+    }
     if (!breaks) {
         open_ *= 1.0 - edge;
         return;
@@ -84,6 +90,7 @@ void RuleTally::boundary(bool breaks, double edge, double start) {
     open_ = edge * start;
     bytes_ = 0;
     chars_ = 0;
+    marks_only_ = true;
 }
 
 CandidateResult RuleTally::finish() const {
@@ -145,6 +152,14 @@ void LimitTally::boundary(int threshold, double edge, double start) {
         product_ /= kScale;
         ++scale_;
     }
+    // The runs that go on with only marks so far (the newest, if any):
+    // their paragraph begins here all the same.
+    for (auto r = runs_.rbegin(); r != runs_.rend() && r->words == word_lines_; ++r) {
+        r->open = edge * start;
+        r->product = product_;
+        r->scale = scale_;
+        r->chars = chars_;
+    }
     if (split < kLimits) {
         Run fresh;
         fresh.from = split;
@@ -153,6 +168,7 @@ void LimitTally::boundary(int threshold, double edge, double start) {
         fresh.scale = scale_;
         fresh.bytes = bytes_;
         fresh.chars = chars_;
+        fresh.words = word_lines_;
         runs_.push_back(fresh);
     }
 }

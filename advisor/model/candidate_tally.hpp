@@ -8,7 +8,10 @@
 // its first line; its expected worth is the product of those chances. A
 // paragraph of fewer characters than ModelParameters::shortest_paragraph
 // is worth nothing: it is no true paragraph, whatever its edges (a
-// heading, a caption, a link on a line of its own).
+// heading, a caption, a link on a line of its own). Lines that are only a
+// list entry's mark (mark_only) at the start of a paragraph spoil nothing:
+// the paragraph after them begins at the boundary after them, whether the
+// candidate ends one there or not.
 
 #include <array>
 #include <cstddef>
@@ -39,10 +42,11 @@ struct CandidateResult {
 class RuleTally {
   public:
     // A text line of `bytes` bytes and `chars` characters (as joined:
-    // trimmed, with its separator).
-    void line(std::uint64_t bytes, std::uint64_t chars) {
+    // trimmed, with its separator); `mark`: it is only a list entry's mark.
+    void line(std::uint64_t bytes, std::uint64_t chars, bool mark = false) {
         bytes_ += bytes;
         chars_ += chars;
+        marks_only_ = marks_only_ && mark;
     }
     // The boundary after the last text line, with the chance of an edge
     // there and the chance that a true paragraph begins after it (given an edge).
@@ -52,6 +56,7 @@ class RuleTally {
   private:
     double open_ = 1.0; // chance that the paragraph being written is true so far
     std::uint64_t bytes_ = 0, chars_ = 0;
+    bool marks_only_ = true; // its lines so far are only marks
     double whole_ = 0;
     std::uint64_t paragraphs_ = 0, longest_ = 0;
     std::array<std::uint32_t, kLengthBins> bins_{};
@@ -96,10 +101,12 @@ class TrueParagraphs {
 class LimitTally {
   public:
     LimitTally();
-    // A text line of `bytes` bytes and `chars` characters as joined.
-    void line(std::uint64_t bytes, std::uint64_t chars) {
+    // A text line of `bytes` bytes and `chars` characters as joined;
+    // `mark`: it is only a list entry's mark.
+    void line(std::uint64_t bytes, std::uint64_t chars, bool mark = false) {
         bytes_ += bytes;
         chars_ += chars;
+        if (!mark) ++word_lines_;
     }
     // Limits above `threshold` break here (-1: every limit; kLimits or more: none).
     void boundary(int threshold, double edge, double start);
@@ -113,6 +120,7 @@ class LimitTally {
         std::int64_t scale = 0;  // and its scale
         std::uint64_t bytes = 0; // the bytes before it
         std::uint64_t chars = 0; // and the characters
+        std::uint64_t words = 0; // and the lines that are no mark
     };
     double chance_so_far(const Run& r) const;
     void close(const Run& r, std::size_t to, double edge);
@@ -122,7 +130,7 @@ class LimitTally {
     // kept above 1e-100 by scaling (`scale_` counts the factors of 1e-100).
     double product_ = 1.0;
     std::int64_t scale_ = 0;
-    std::uint64_t bytes_ = 0, chars_ = 0;
+    std::uint64_t bytes_ = 0, chars_ = 0, word_lines_ = 0;
     std::vector<double> whole_; // difference arrays over the limits
     std::vector<std::int64_t> paragraphs_;
     std::vector<std::int64_t> bins_;     // kLengthBins rows of kLimits + 1

@@ -22,6 +22,10 @@ std::uint8_t MarkerCounts::sureness(Separator s) const {
     return 3;
 }
 
+bool MarkerCounts::indents_first_lines() const {
+    return openings_ >= kModel.marker_least && back_ * 3 >= openings_ * 2;
+}
+
 Share share_kind(std::uint64_t part, std::uint64_t whole, const ModelParameters& m) {
     // part / whole below a share, without a division.
     if (part * 1000 < whole * m.rare_share || whole == 0) return Share::Rare;
@@ -58,6 +62,7 @@ EdgeBins bins(const EdgeSignals& s) {
     b.outside = s.outside;
     b.mark = s.mark;
     b.marker = s.marker;
+    b.indented_firsts = s.indented_firsts;
     return b;
 }
 
@@ -82,6 +87,7 @@ std::uint32_t edge_key(const EdgeBins& b) {
     k = k << 1 | (b.outside ? 1u : 0u);
     k = k << 2 | b.mark;
     k = k << 1 | (b.marker ? 1u : 0u);
+    k = k << 1 | (b.indented_firsts ? 1u : 0u);
     return k;
 }
 

@@ -61,18 +61,34 @@ inline constexpr std::size_t kSeparators = 3;
 // habits.
 class MarkerCounts {
   public:
-    void add(Separator s, bool sentence_before) {
+    // A boundary: its separator, whether the line before ends a sentence,
+    // and whether the next line is shallower than it.
+    void add(Separator s, bool sentence_before, bool shallower) {
         const auto k = static_cast<std::size_t>(s);
         ++all_[k];
         if (sentence_before) ++sentence_[k];
+        if (s == Separator::None && opened_) {
+            ++openings_;
+            if (shallower) ++back_;
+        }
+        opened_ = s != Separator::None;
     }
     // The bin of the separator's sureness: 0 too few to tell (or none),
     // then the share of sentence ends before it under a third, under
     // two-thirds, and above.
     std::uint8_t sureness(Separator s) const;
+    // Whether the text indents the first line of its paragraphs: the line
+    // after a separator is mostly deeper than the one after it. Such a text
+    // says by its indentation where paragraphs begin, and not where a
+    // list, a table or a block of code stands, as other texts do.
+    bool indents_first_lines() const;
 
   private:
     std::array<std::uint64_t, kSeparators> all_{}, sentence_{};
+    // Of the lines after a separator followed by one with none, how many,
+    // and how many of those the next line is shallower than.
+    std::uint64_t openings_ = 0, back_ = 0;
+    bool opened_ = false;
 };
 inline constexpr std::size_t kSurenessBins = 4;
 
@@ -110,6 +126,8 @@ struct EdgeSignals {
     // and whether the text has a separator of the surest bin at all.
     std::uint8_t mark = 0;
     bool marker = false;
+    // The text indents the first lines of its paragraphs (MarkerCounts).
+    bool indented_firsts = false;
     // The next line stands before the first line of the text's wrapped
     // paragraphs, or the first after their last (WrapPlan): a page's
     // title, navigation or footer.
@@ -249,11 +267,12 @@ struct EdgeBins {
     bool run = false, outside = false;
     std::uint8_t mark = 0; // the sureness bin of the separator
     bool marker = false;
+    bool indented_firsts = false;
 };
 
 EdgeBins bins(const EdgeSignals& s);
 
-// The bins packed into 31 bits: two boundaries with the same key have the same chances.
+// The bins packed into 32 bits: two boundaries with the same key have the same chances.
 std::uint32_t edge_key(const EdgeBins& b);
 
 // Every weight that a boundary in these bins adds to the logit, in the
@@ -269,8 +288,10 @@ template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
     const bool any_gap = b.gap != 0;
     // A separator that marks the text's paragraphs is read by its sureness
     // alone, and not by what such a separator means in other kinds of
-    // text (an indented line sets in a list there, and starts a paragraph here).
-    const bool marked = b.mark == kSurenessBins - 1;
+    // text (an indented line sets in a list there, and starts a paragraph
+    // here); in a text that indents its first lines, so is every step of
+    // the indentation.
+    const bool marked = b.mark == kSurenessBins - 1 || b.indented_firsts;
     visit("bias", &EdgeWeights::bias);
     visit("gap", &EdgeWeights::gap, b.gap);
     visit("end", &EdgeWeights::end, b.end);

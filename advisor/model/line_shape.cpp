@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "advisor/model/edge_model.hpp"
+#include "advisor/scan/encoding.hpp"
 #include "text/utf8.hpp"
 
 namespace whichjoin {
@@ -32,10 +33,15 @@ bool table_like(std::string_view t) {
 
 namespace {
 
+// Blanks that begin this near the start of a line follow a list entry's
+// mark ("-   item", "12. item"), not a cell.
+constexpr std::size_t kMarkRoom = 4;
+
 // A run of three or more blanks with a byte after it that is none: the gap
 // between two cells (blanks at the end of a line are none).
 bool has_gap(std::string_view t) {
-    for (std::size_t at = t.find("   "); at != std::string_view::npos; at = t.find("   ", at)) {
+    for (std::size_t at = t.find("   ", kMarkRoom); at != std::string_view::npos;
+         at = t.find("   ", at)) {
         at = t.find_first_not_of(' ', at);
         if (at != std::string_view::npos) return true;
     }
@@ -72,7 +78,7 @@ LineFacts line_facts(std::string_view t, bool utf8) {
             bar |= u == '|';
             box |= static_cast<unsigned char>(u - 0xB0) < 0x30;
             lead |= u == 0xE2;
-            pair |= (u == ' ') & (p[i - 1] == ' ');
+            pair |= (u == ' ') & (p[i - 1] == ' ') & (i > kMarkRoom);
         }
         continuation += counted;
     }
@@ -80,6 +86,29 @@ LineFacts line_facts(std::string_view t, bool utf8) {
     f.continuation = continuation;
     f.row = bar || (utf8 ? lead && has_utf8_box(t) : box) || (pair && has_gap(t));
     return f;
+}
+
+bool mark_only(std::string_view t, const Letters& letters) {
+    constexpr std::size_t kLongestMark = 8;
+    if (t.size() > kLongestMark) return false;
+    std::size_t i = 0;
+    // An item's number: "(" at will, up to three digits, then "." or ")".
+    std::size_t at = t.starts_with('(') ? 1 : 0, digits = 0;
+    while (at + digits < t.size() && digits < 4 && t[at + digits] >= '0' && t[at + digits] <= '9')
+        ++digits;
+    if (digits >= 1 && digits <= 3 && at + digits < t.size() &&
+        (t[at + digits] == '.' || t[at + digits] == ')'))
+        i = at + digits + 1;
+    // The rest holds no letter and no digit.
+    while (i < t.size()) {
+        const std::string_view rest = t.substr(i);
+        const CharKind k = letters.first(rest);
+        if (k == CharKind::Upper || k == CharKind::Lower || k == CharKind::Digit) return false;
+        std::size_t n = 1;
+        if (letters.encoding() == Encoding::Utf8) join::decode_utf8(rest, &n);
+        i += std::max<std::size_t>(n, 1);
+    }
+    return true;
 }
 
 void LineShapes::add(std::string_view trimmed, std::uint64_t bytes, std::uint64_t continuation) {

@@ -34,6 +34,11 @@ struct LineFacts {
     bool row = false;
 };
 LineFacts line_facts(std::string_view trimmed, bool utf8);
+// A trimmed line that is only a list entry's mark (a bullet, a dash, "[]",
+// an item's number such as "12." or "(3)"): whatever follows it on the
+// same line of a result still stands whole after it.
+bool mark_only(std::string_view trimmed, const class Letters& letters);
+
 inline bool row_like(std::string_view trimmed, bool utf8) {
     return line_facts(trimmed, utf8).row;
 }

@@ -158,11 +158,13 @@ EdgeSignals TextPass::signals(const TextLine& next, Gap gap) {
     const Separator separator = gap != Gap::None             ? Separator::Gap
                                 : next.indent > last_.indent ? Separator::Deeper
                                                              : Separator::None;
-    markers_.add(separator, last_.end == End::Sentence || last_.end == End::Closed);
+    markers_.add(separator, last_.end == End::Sentence || last_.end == End::Closed,
+                 next.indent < last_.indent);
     const MarkerCounts& markers = plan_.known ? plan_.markers : markers_;
     s.mark = markers.sureness(separator);
     s.marker = markers.sureness(Separator::Gap) == kSurenessBins - 1 ||
                markers.sureness(Separator::Deeper) == kSurenessBins - 1;
+    s.indented_firsts = markers.indents_first_lines();
     s.outside =
         plan_.known && (next.number < plan_.first_body || next.number > plan_.last_body + 1);
     s.gap_style = share_kind(gap_boundaries_, boundaries_);
@@ -189,6 +191,7 @@ void TextPass::line(const ScannedLine& sl) {
     const LineFacts facts = line_facts(t, utf8_);
     next.row = facts.row;
     next.chars = utf8_ ? trimmed - facts.continuation : trimmed;
+    next.mark = mark_only(t, letters_);
     next.number = sl.number;
     width_.add(sl.length);
     const auto indent = static_cast<std::size_t>(std::min<std::uint64_t>(next.indent, 64));
@@ -202,8 +205,8 @@ void TextPass::line(const ScannedLine& sl) {
     if (have_text_) {
         const EdgeBins b = bins(signals(next, gap_));
         if (observer_)
-            observer_->boundary(sl.number, b, gap_ended, indent_ended, threshold, last_.chars,
-                                next.chars);
+            observer_->boundary(sl.number, b, gap_ended, indent_ended, threshold,
+                                {last_.chars, last_.mark}, {next.chars, next.mark});
         const auto [edge, start] = chances_.at(b);
         paragraphs_.boundary(edge, start, next.chars);
         gap_rule_.boundary(gap_ended, edge, start);
@@ -227,9 +230,9 @@ void TextPass::line(const ScannedLine& sl) {
         next.hyphen_half.assign(next.after_sign ? last_run(body, utf8_)
                                                 : trailing_word(body, letters_));
     }
-    gap_rule_.line(trimmed + 1, next.chars + 1);
-    indent_rule_.line(trimmed + 1, next.chars + 1);
-    limits_.line(trimmed + 1, next.chars + 1);
+    gap_rule_.line(trimmed + 1, next.chars + 1, next.mark);
+    indent_rule_.line(trimmed + 1, next.chars + 1, next.mark);
+    limits_.line(trimmed + 1, next.chars + 1, next.mark);
     last_ = std::move(next);
     if (!have_text_) paragraphs_.first(next.chars);
     have_text_ = true;

@@ -74,11 +74,14 @@ Start start_kind(join::Line trimmed, const Letters& letters);
 class BoundaryObserver {
   public:
     // `next_line`: the number of the line after the boundary; `threshold`
-    // as length_threshold gives it; `first_chars` and `next_chars`: the
-    // characters of the two lines, trimmed.
+    // as length_threshold gives it; `first` and `next`: the characters of
+    // the two lines, trimmed, and whether each is only a list entry's mark.
+    struct LineSize {
+        std::uint64_t chars = 0;
+        bool mark = false;
+    };
     virtual void boundary(std::uint64_t next_line, const EdgeBins& bins, bool gap_ended,
-                          bool indent_ended, int threshold, std::uint64_t first_chars,
-                          std::uint64_t next_chars) = 0;
+                          bool indent_ended, int threshold, LineSize first, LineSize next) = 0;
 
   protected:
     ~BoundaryObserver() = default;
@@ -105,6 +108,7 @@ class TextPass {
         bool code = false;
         bool row = false;
         std::uint64_t chars = 0; // trimmed
+        bool mark = false;       // only a list entry's mark (mark_only)
         // The word in front of the removed hyphen; after a sign, what stands
         // there from the last blank on ("дурно,").
         std::string hyphen_half;

@@ -25,7 +25,7 @@ void WrapPlanner::line(const ScannedLine& sl) {
         markers_.add(gap_                               ? Separator::Gap
                      : sl.leading_blanks > text_indent_ ? Separator::Deeper
                                                         : Separator::None,
-                     sentence_);
+                     sentence_, sl.leading_blanks < text_indent_);
     const End end = end_kind(t, letters_);
     any_text_ = true;
     sentence_ = end == End::Sentence || end == End::Closed;

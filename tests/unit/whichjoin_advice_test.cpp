@@ -121,13 +121,15 @@ TEST(WhichjoinAdvice, EveryStyleAndLineEnd) {
             EXPECT_EQ(r.estimate.best.limit, -1);
             EXPECT_EQ(r.result.paragraphs, paras.size());
             // Indentation without empty lines is also how real lists and
-            // code blocks look, so the model keeps some doubt there (this
-            // text of short paragraphs: about 78%).
-            const std::string said = whichjoin::confidence(r.estimate);
+            // code blocks look, and a lone line between empty lines is
+            // mostly a heading or a caption in real documents, so the model
+            // keeps some doubt on this text of short paragraphs (a third of
+            // them one line long): about 78% indented, 89% between empty
+            // lines. It is sure of the books of bench/ in these styles.
             if (c.style == Style::Indented)
                 EXPECT_GE(r.estimate.best.share, 0.7);
             else
-                EXPECT_EQ(said, "sure") << r.estimate.best.share;
+                EXPECT_GE(r.estimate.best.share, 0.85);
         }
     }
 }

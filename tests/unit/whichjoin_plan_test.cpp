@@ -28,7 +28,10 @@ TEST(WhichjoinPlan, RowsOfTables) {
         {"слово  и два пробела", true, false},
         {"в конце три пробела   ", true, false},
         {"в конце пробелы и знак   |", true, true},
-        {"a   b", true, true},
+        {"ab     c", true, true},
+        // Blanks after a list entry's mark are no gap between cells.
+        {"-   пункт списка", true, false},
+        {"12.  пункт списка", true, false},
         {"ab", true, false},
         {"|", true, true},
         // A long line, with the row's mark in the middle, at the end, in none.
@@ -51,8 +54,8 @@ TEST(WhichjoinPlan, RowsOfTables) {
             std::string line(n, 'x');
             line[at] = '|';
             ASSERT_TRUE(row_like(line, true)) << n << " " << at;
-            std::string gap(n + 4, 'x');
-            gap.replace(at, 3, "   ");
+            std::string gap(n + 8, 'x');
+            gap.replace(at + 4, 3, "   ");
             ASSERT_TRUE(row_like(gap, true)) << n << " " << at;
         }
 }
