@@ -37,15 +37,21 @@ namespace {
 // mark ("-   item", "12. item"), not a cell.
 constexpr std::size_t kMarkRoom = 4;
 
-// A run of three or more blanks with a byte after it that is none: the gap
-// between two cells (blanks at the end of a line are none).
+// The gaps between cells: the runs of blanks inside the line (not at its
+// end, nor right after a list entry's mark) are uneven, one of three or
+// more and another at least two shorter, as cells of words set apart are.
+// A justified line spreads its blanks evenly, its runs at most one apart
+// however wide ("слово      слово      слово").
 bool has_gap(std::string_view t) {
-    for (std::size_t at = t.find("   ", kMarkRoom); at != std::string_view::npos;
-         at = t.find("   ", at)) {
-        at = t.find_first_not_of(' ', at);
-        if (at != std::string_view::npos) return true;
+    std::size_t shortest = SIZE_MAX, longest = 0;
+    for (std::size_t at = t.find(' ', kMarkRoom); at != std::string_view::npos;) {
+        const std::size_t end = t.find_first_not_of(' ', at);
+        if (end == std::string_view::npos) break;
+        shortest = std::min(shortest, end - at);
+        longest = std::max(longest, end - at);
+        at = t.find(' ', end);
     }
-    return false;
+    return longest >= 3 && longest >= shortest + 2;
 }
 
 // U+2500 to U+257F, the box-drawing characters: E2 94 80 to E2 95 BF.

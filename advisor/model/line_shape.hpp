@@ -28,9 +28,10 @@ struct LineFacts {
     // UTF-8 continuation bytes (10xxxxxx), which begin no character.
     std::uint64_t continuation = 0;
     // The line looks like a row of a table or a frame, which begins no
-    // paragraph, whatever its length: a run of three or more blanks inside
-    // it (the gap between two cells), a cell bar ("|"), or a box-drawing
-    // character (of CP866, or of Unicode in a UTF-8 text).
+    // paragraph, whatever its length: uneven runs of blanks inside it, one
+    // of three or more (the gaps between cells, not a justified line's), a
+    // cell bar ("|"), or a box-drawing character (of CP866, or of Unicode
+    // in a UTF-8 text).
     bool row = false;
 };
 LineFacts line_facts(std::string_view trimmed, bool utf8);

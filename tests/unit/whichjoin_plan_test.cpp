@@ -21,14 +21,17 @@ TEST(WhichjoinPlan, RowsOfTables) {
         bool row;
     } cases[] = {
         {"Он шёл по дороге и думал о том, что дом стоял у реки.", true, false},
-        {"Ширина   Высота   Глубина", true, true},
+        {"Ширина поля   Высота   Глубина", true, true},
+        // A justified line spreads its blanks evenly.
+        {"Для       того,       чтобы        разные        сценарии", true, false},
+        {"Имена  узлов   (hostnames)  представляют  собой  домены", true, false},
         {"Имя|Значение", true, true},
         {"│ ячейка", true, true},
         {"ячейка ─", true, true},
         {"слово  и два пробела", true, false},
         {"в конце три пробела   ", true, false},
         {"в конце пробелы и знак   |", true, true},
-        {"ab     c", true, true},
+        {"abcde f     g", true, true},
         // Blanks after a list entry's mark are no gap between cells.
         {"-   пункт списка", true, false},
         {"12.  пункт списка", true, false},
@@ -54,8 +57,9 @@ TEST(WhichjoinPlan, RowsOfTables) {
             std::string line(n, 'x');
             line[at] = '|';
             ASSERT_TRUE(row_like(line, true)) << n << " " << at;
-            std::string gap(n + 8, 'x');
-            gap.replace(at + 4, 3, "   ");
+            // A word apart by one blank, and a gap of three anywhere after.
+            std::string gap = "xxxx x" + std::string(n + 4, 'x');
+            gap.replace(6 + at, 3, "   ");
             ASSERT_TRUE(row_like(gap, true)) << n << " " << at;
         }
 }
