@@ -231,6 +231,9 @@ struct ModelParameters {
     // them, the length at most 1 - plan_quantile of them exceed; at least
     // plan_lines of them, or the pass works the width out as it reads.
     double plan_quantile = 0.95;
+    // The plan reads at most this many bytes of a text's start: its counts
+    // are long settled by then (the wrapped body's end is then unknown).
+    std::uint64_t plan_bytes = 1u << 20;
     double plan_indent_share = 0.10;
     std::uint64_t plan_lines = 8;
     // A line whole (leading blanks and all) under this share of the wrap

@@ -43,6 +43,11 @@ constexpr std::size_t kMarkRoom = 4;
 // A justified line spreads its blanks evenly, its runs at most one apart
 // however wide ("слово      слово      слово").
 bool has_gap(std::string_view t) {
+    // Most lines with two blanks in a row are justified and have no three.
+    bool three = false;
+    for (std::size_t i = kMarkRoom + 2; i < t.size() && !three; ++i)
+        three = t[i] == ' ' && t[i - 1] == ' ' && t[i - 2] == ' ';
+    if (!three) return false;
     std::size_t shortest = SIZE_MAX, longest = 0;
     for (std::size_t at = t.find(' ', kMarkRoom); at != std::string_view::npos;) {
         const std::size_t end = t.find_first_not_of(' ', at);
@@ -84,7 +89,7 @@ LineFacts line_facts(std::string_view t, bool utf8) {
             bar |= u == '|';
             box |= static_cast<unsigned char>(u - 0xB0) < 0x30;
             lead |= u == 0xE2;
-            pair |= (u == ' ') & (p[i - 1] == ' ') & (i > kMarkRoom);
+            pair |= (u == ' ') & (p[i - 1] == ' ');
         }
         continuation += counted;
     }
@@ -95,7 +100,6 @@ LineFacts line_facts(std::string_view t, bool utf8) {
 }
 
 bool mark_only(std::string_view t, const Letters& letters) {
-    constexpr std::size_t kLongestMark = 8;
     if (t.size() > kLongestMark) return false;
     std::size_t i = 0;
     // An item's number: "(" at will, up to three digits, then "." or ")".

@@ -7,6 +7,7 @@
 // same text in CP866 (one) look alike: for each line both counts are kept,
 // bytes and UTF-8 characters, and the text's encoding picks one at the end.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -38,6 +39,8 @@ LineFacts line_facts(std::string_view trimmed, bool utf8);
 // A trimmed line that is only a list entry's mark (a bullet, a dash, "[]",
 // an item's number such as "12." or "(3)"): whatever follows it on the
 // same line of a result still stands whole after it.
+// None is longer than kLongestMark bytes.
+inline constexpr std::size_t kLongestMark = 8;
 bool mark_only(std::string_view trimmed, const class Letters& letters);
 
 inline bool row_like(std::string_view trimmed, bool utf8) {

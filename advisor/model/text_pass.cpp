@@ -191,7 +191,7 @@ void TextPass::line(const ScannedLine& sl) {
     const LineFacts facts = line_facts(t, utf8_);
     next.row = facts.row;
     next.chars = utf8_ ? trimmed - facts.continuation : trimmed;
-    next.mark = mark_only(t, letters_);
+    next.mark = t.size() <= kLongestMark && mark_only(t, letters_);
     next.number = sl.number;
     width_.add(sl.length);
     const auto indent = static_cast<std::size_t>(std::min<std::uint64_t>(next.indent, 64));

@@ -48,10 +48,16 @@ class WrapPlanner {
     std::array<std::array<std::uint32_t, kLengths>, kIndents> lengths_{};
     std::array<std::uint64_t, kIndents> counts_{};
     std::uint64_t proven_ = 0;
+    // At every indentation; longer lines than the length at the quantile
+    // of these so far are tested for a row.
+    std::array<std::uint32_t, kLengths> all_{};
+    std::uint64_t test_above_ = 0;
+    static std::uint64_t quantile(const std::array<std::uint32_t, kLengths>& lengths,
+                                  std::uint64_t count, const ModelParameters& m = kModel);
     // By whole length, the first and the last line proven wrapped.
     std::array<std::uint64_t, kLengths> first_{}, last_{};
     // The text line before, if nothing but it stands since.
-    bool have_last_ = false;
+    bool have_last_ = false, last_kept_ = false;
     std::string last_text_;
     // The text line before, whatever stands since: is there one, does it end
     // a sentence, and did an empty line or one of blanks follow it.
@@ -62,8 +68,9 @@ class WrapPlanner {
 };
 
 // The plan of the text open on `fd`, read from its start with these line
-// ends, after which the descriptor stands where it stood. Unknown when the
-// descriptor cannot seek (a pipe) or the reading fails.
+// ends (at most ModelParameters::plan_bytes of it), after which the
+// descriptor stands where it stood. Unknown when the descriptor cannot seek
+// (a pipe) or the reading fails.
 WrapPlan plan_text(int fd, join::LineEnds ends, const Letters& letters);
 
 } // namespace whichjoin

@@ -110,6 +110,23 @@ TEST(WhichjoinPlan, TheWidthOfTheLinesProvenWrapped) {
     EXPECT_EQ(p.last_body, lines.size() - 3);
 }
 
+TEST(WhichjoinPlan, ALongTextIsPlannedFromItsStart) {
+    // Past the bytes the plan reads, the end of the wrapped body is not
+    // known, and no line is taken for one after it.
+    std::vector<std::string> lines;
+    const std::string wrapped(40, 'a'), next = "продолжение строки";
+    while (lines.size() * 30 < kModel.plan_bytes * 2) {
+        lines.push_back(wrapped);
+        lines.push_back(next);
+        lines.push_back("");
+    }
+    const WrapPlan p = plan_of(lines);
+    ASSERT_TRUE(p.known);
+    EXPECT_EQ(p.width, 40);
+    EXPECT_EQ(p.first_body, 1u);
+    EXPECT_GT(p.last_body, lines.size());
+}
+
 TEST(WhichjoinPlan, TooFewLinesOrAPipeLeaveItUnknown) {
     EXPECT_FALSE(plan_of({"Одна строка", "другая строка", "", "Третья."}).known);
     int pipe_ends[2];
