@@ -234,7 +234,7 @@ void TextPass::line(const ScannedLine& sl) {
     indent_rule_.line(trimmed + 1, next.chars + 1, next.mark);
     limits_.line(trimmed + 1, next.chars + 1, next.mark);
     last_ = std::move(next);
-    if (!have_text_) paragraphs_.first(next.chars);
+    if (!have_text_) paragraphs_.first(last_.chars);
     have_text_ = true;
     gap_ = Gap::None;
 }

@@ -96,13 +96,13 @@ TEST(WhichjoinPlan, TheWidthOfTheLinesProvenWrapped) {
     for (int i = 0; i < 20; ++i) {
         lines.push_back(wrapped);
         lines.push_back(next);
-        lines.push_back("");
+        lines.emplace_back("");
         if (i == 5) {
-            lines.push_back("Ширина       Высота        Глубина            Вес          Цена");
-            lines.push_back("продолжение строки таблицы");
+            lines.emplace_back("Ширина       Высота        Глубина            Вес          Цена");
+            lines.emplace_back("продолжение строки таблицы");
         }
     }
-    lines.push_back("Подвал страницы");
+    lines.emplace_back("Подвал страницы");
     const WrapPlan p = plan_of(lines);
     ASSERT_TRUE(p.known);
     EXPECT_EQ(p.width, 40);
@@ -118,7 +118,7 @@ TEST(WhichjoinPlan, ALongTextIsPlannedFromItsStart) {
     while (lines.size() * 30 < kModel.plan_bytes * 2) {
         lines.push_back(wrapped);
         lines.push_back(next);
-        lines.push_back("");
+        lines.emplace_back("");
     }
     const WrapPlan p = plan_of(lines);
     ASSERT_TRUE(p.known);
