@@ -51,6 +51,15 @@ inline constexpr std::size_t kShareKinds = 3;
 enum class Separator : std::uint8_t { None, Gap, Deeper };
 inline constexpr std::size_t kSeparators = 3;
 
+inline Separator separator_of(bool gap, std::uint64_t first_indent, std::uint64_t next_indent) {
+    return gap ? Separator::Gap : next_indent > first_indent ? Separator::Deeper : Separator::None;
+}
+
+// A sentence mark ends the line, inside closing quotes or brackets or not.
+inline bool ends_sentence(End e) {
+    return e == End::Sentence || e == End::Closed;
+}
+
 // How surely each separator marks a paragraph edge in this text: how often
 // the line before it ends a sentence. A text that marks its paragraphs by
 // one (an empty line, an indented first line) has the line before it end a

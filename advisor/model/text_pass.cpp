@@ -56,15 +56,7 @@ void WrapWidth::add(std::uint64_t whole_length) {
     ++lengths_[std::min<std::uint64_t>(whole_length, lengths_.size() - 1)];
     ++lines_;
     if (lines_ > kModel.width_every && lines_ % kModel.width_every != 0) return;
-    const auto allowed = static_cast<double>(lines_) * kModel.width_overflow;
-    std::uint64_t above = 0;
-    for (std::size_t w = lengths_.size(); w-- > 0;) {
-        if (static_cast<double>(above + lengths_[w]) > allowed) {
-            width_ = static_cast<int>(w);
-            return;
-        }
-        above += lengths_[w];
-    }
+    width_ = static_cast<int>(length_exceeded_by(lengths_, lines_, kModel.width_overflow));
 }
 
 End end_kind(join::Line t, const Letters& letters) {
@@ -155,11 +147,9 @@ EdgeSignals TextPass::signals(const TextLine& next, Gap gap) {
     const bool by_hand = gap == Gap::None && s.room >= 0;
     s.run = by_hand && ended_by_hand_;
     ended_by_hand_ = by_hand;
-    const Separator separator = gap != Gap::None             ? Separator::Gap
-                                : next.indent > last_.indent ? Separator::Deeper
-                                                             : Separator::None;
-    markers_.add(separator, last_.end == End::Sentence || last_.end == End::Closed,
-                 next.indent < last_.indent);
+    const Separator separator = separator_of(gap != Gap::None, last_.indent, next.indent);
+    // A file's plan holds the counts of the whole; a pipe's are those so far.
+    if (!plan_.known) markers_.add(separator, ends_sentence(last_.end), next.indent < last_.indent);
     const MarkerCounts& markers = plan_.known ? plan_.markers : markers_;
     s.mark = markers.sureness(separator);
     s.marker = markers.sureness(Separator::Gap) == kSurenessBins - 1 ||

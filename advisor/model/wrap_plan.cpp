@@ -13,36 +13,35 @@ namespace whichjoin {
 WrapPlanner::WrapPlanner(const Letters& letters)
     : letters_(letters), utf8_(letters.encoding() == Encoding::Utf8) {}
 
+std::uint64_t length_exceeded_by(std::span<const std::uint32_t> lengths, std::uint64_t count,
+                                 double share) {
+    const auto allowed = static_cast<double>(count) * share;
+    std::uint64_t above = 0;
+    for (std::size_t w = lengths.size(); w-- > 0;) {
+        if (static_cast<double>(above + lengths[w]) > allowed) return w;
+        above += lengths[w];
+    }
+    return 0;
+}
+
 void WrapPlanner::line(const ScannedLine& sl) {
     const std::uint64_t trimmed = sl.length - sl.leading_blanks;
     if (trimmed == 0) {
-        have_last_ = false;
         gap_ = true;
         return;
     }
     const join::Line t = join::trim_leading_blanks(sl.line);
-    if (any_text_)
-        markers_.add(gap_                               ? Separator::Gap
-                     : sl.leading_blanks > text_indent_ ? Separator::Deeper
-                                                        : Separator::None,
-                     sentence_, sl.leading_blanks < text_indent_);
-    const End end = end_kind(t, letters_);
-    any_text_ = true;
-    sentence_ = end == End::Sentence || end == End::Closed;
-    gap_ = false;
-    text_indent_ = sl.leading_blanks;
-    if (have_last_ && sl.leading_blanks == last_indent_ && letters_.first(t) == CharKind::Lower &&
-        !(last_kept_ && row_like(last_text_, utf8_))) {
-        const std::size_t indent = std::min<std::uint64_t>(last_indent_, kIndents - 1);
-        const std::size_t length = std::min<std::uint64_t>(last_length_, kLengths - 1);
-        ++lengths_[indent][length];
-        ++counts_[indent];
-        ++all_[length];
-        if (++proven_ % kModel.width_every == 0) test_above_ = quantile(all_, proven_);
-        if (first_[length] == 0) first_[length] = last_number_;
-        last_[length] = last_number_;
+    if (any_text_) {
+        markers_.add(separator_of(gap_, last_indent_, sl.leading_blanks), sentence_,
+                     sl.leading_blanks < last_indent_);
+        // The line before is proven wrapped when this one goes on with it.
+        if (!gap_ && sl.leading_blanks == last_indent_ && letters_.first(t) == CharKind::Lower &&
+            !(last_kept_ && row_like(last_text_, utf8_)))
+            proven(last_length_, last_indent_, last_number_);
     }
-    have_last_ = true;
+    any_text_ = true;
+    sentence_ = ends_sentence(end_kind(t, letters_));
+    gap_ = false;
     // Kept for the test of a row, made only of a line that the next one
     // proves wrapped, and only of one longer than most such lines so far:
     // a row that is not cannot raise the width.
@@ -53,15 +52,17 @@ void WrapPlanner::line(const ScannedLine& sl) {
     last_number_ = sl.number;
 }
 
-std::uint64_t WrapPlanner::quantile(const std::array<std::uint32_t, kLengths>& lengths,
-                                    std::uint64_t count, const ModelParameters& m) {
-    const auto allowed = static_cast<double>(count) * (1 - m.plan_quantile);
-    std::uint64_t above = 0;
-    for (std::size_t w = kLengths; w-- > 0;) {
-        if (static_cast<double>(above + lengths[w]) > allowed) return w;
-        above += lengths[w];
-    }
-    return 0;
+void WrapPlanner::proven(std::uint64_t whole_length, std::uint64_t indentation,
+                         std::uint64_t number) {
+    const std::size_t indent = std::min<std::uint64_t>(indentation, kIndents - 1);
+    const std::size_t length = std::min<std::uint64_t>(whole_length, kLengths - 1);
+    ++lengths_[indent][length];
+    ++counts_[indent];
+    ++all_[length];
+    if (++proven_ % kModel.width_every == 0)
+        test_above_ = length_exceeded_by(all_, proven_, 1 - kModel.plan_quantile);
+    if (first_[length] == 0) first_[length] = number;
+    last_[length] = number;
 }
 
 WrapPlan WrapPlanner::finish(const ModelParameters& m) const {
@@ -73,7 +74,7 @@ WrapPlan WrapPlanner::finish(const ModelParameters& m) const {
     while (at + 1 < kIndents &&
            static_cast<double>(counts_[at]) < m.plan_indent_share * static_cast<double>(proven_))
         ++at;
-    p.width = static_cast<int>(quantile(lengths_[at], counts_[at], m));
+    p.width = static_cast<int>(length_exceeded_by(lengths_[at], counts_[at], 1 - m.plan_quantile));
     p.known = true;
     p.markers = markers_;
     for (std::size_t w = 0; w < kLengths; ++w) {

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "advisor/model/edge_model.hpp"
@@ -22,6 +23,11 @@
 #include "advisor/scan/line_scanner.hpp"
 
 namespace whichjoin {
+
+// Of `count` lines counted by whole length in `lengths` (the last bin
+// holding every longer one), the length that at most `share` of them exceed.
+std::uint64_t length_exceeded_by(std::span<const std::uint32_t> lengths, std::uint64_t count,
+                                 double share);
 
 struct WrapPlan {
     bool known = false; // enough lines were proven wrapped to tell
@@ -41,6 +47,8 @@ class WrapPlanner {
     WrapPlan finish(const ModelParameters& m = kModel) const;
 
   private:
+    // A line that the next one proves wrapped.
+    void proven(std::uint64_t whole_length, std::uint64_t indentation, std::uint64_t number);
     // Lines proven wrapped, by indentation (the last holds the deeper) and whole length.
     static constexpr std::size_t kIndents = 17, kLengths = 513;
     const Letters& letters_;
@@ -52,19 +60,15 @@ class WrapPlanner {
     // of these so far are tested for a row.
     std::array<std::uint32_t, kLengths> all_{};
     std::uint64_t test_above_ = 0;
-    static std::uint64_t quantile(const std::array<std::uint32_t, kLengths>& lengths,
-                                  std::uint64_t count, const ModelParameters& m = kModel);
     // By whole length, the first and the last line proven wrapped.
     std::array<std::uint64_t, kLengths> first_{}, last_{};
-    // The text line before, if nothing but it stands since.
-    bool have_last_ = false, last_kept_ = false;
+    // The text line before: is there one, does it end a sentence, did an
+    // empty line or one of blanks follow it, and (when it is long enough
+    // to be tested for a row) its text.
+    bool any_text_ = false, sentence_ = false, gap_ = false, last_kept_ = false;
     std::string last_text_;
-    // The text line before, whatever stands since: is there one, does it end
-    // a sentence, and did an empty line or one of blanks follow it.
-    bool any_text_ = false, sentence_ = false, gap_ = false;
-    std::uint64_t text_indent_ = 0;
-    MarkerCounts markers_;
     std::uint64_t last_length_ = 0, last_indent_ = 0, last_number_ = 0;
+    MarkerCounts markers_;
 };
 
 // The plan of the text open on `fd`, read from its start with these line
