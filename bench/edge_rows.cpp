@@ -64,6 +64,7 @@ bool write_fields() {
     EdgeBins unmarked;
     unmarked.step = 2;
     unmarked.marker = true;
+    unmarked.coverage = 1;
     const EdgeWeights w{};
     std::map<std::ptrdiff_t, std::pair<std::string, std::size_t>> fields; // by offset
     for (const EdgeBins& b : {none, gap, unmarked})

@@ -26,6 +26,15 @@ bool MarkerCounts::indents_first_lines() const {
     return openings_ >= kModel.marker_least && back_ * 3 >= openings_ * 2;
 }
 
+std::uint8_t MarkerCounts::coverage() const {
+    const std::uint64_t none = room_ends_[static_cast<std::size_t>(Separator::None)];
+    const std::uint64_t all = none + room_ends_[static_cast<std::size_t>(Separator::Gap)];
+    if (all < kModel.marker_least) return 0;
+    if (none * 4 < all) return 1;
+    if (none * 2 < all) return 2;
+    return 0;
+}
+
 Share share_kind(std::uint64_t part, std::uint64_t whole, const ModelParameters& m) {
     // part / whole below a share, without a division.
     if (part * 1000 < whole * m.rare_share || whole == 0) return Share::Rare;
@@ -63,11 +72,12 @@ EdgeBins bins(const EdgeSignals& s) {
     b.mark = s.mark;
     b.marker = s.marker;
     b.indented_firsts = s.indented_firsts;
+    b.coverage = s.coverage;
     return b;
 }
 
-std::uint32_t edge_key(const EdgeBins& b) {
-    std::uint32_t k = b.gap;
+std::uint64_t edge_key(const EdgeBins& b) {
+    std::uint64_t k = b.gap;
     k = k << 3 | b.end;
     k = k << 3 | b.start;
     k = k << 3 | b.room;
@@ -88,12 +98,13 @@ std::uint32_t edge_key(const EdgeBins& b) {
     k = k << 2 | b.mark;
     k = k << 1 | (b.marker ? 1u : 0u);
     k = k << 1 | (b.indented_firsts ? 1u : 0u);
+    k = k << 2 | b.coverage;
     return k;
 }
 
 EdgeChances::Pair EdgeChances::at(const EdgeBins& b) {
-    const std::uint32_t key = edge_key(b);
-    Slot& slot = slots_[(key * 2654435761u) >> 20];
+    const std::uint64_t key = edge_key(b);
+    Slot& slot = slots_[(key * 0x9E3779B97F4A7C15u) >> 52];
     if (slot.key != key) {
         slot.key = key;
         slot.chances = {edge_chance(b), edge_chance(b, kStartWeights)};

@@ -91,15 +91,29 @@ class MarkerCounts {
     // says by its indentation where paragraphs begin, and not where a
     // list, a table or a block of code stands, as other texts do.
     bool indents_first_lines() const;
+    // `n` lines that end a sentence and leave room for the next line's
+    // first word, with separator `s` after them.
+    void room_ends(Separator s, std::uint64_t n = 1) {
+        room_ends_[static_cast<std::size_t>(s)] += n;
+    }
+    // The bin of how often such a line has no separator after it, of those
+    // with none or an empty line: 0 too few to tell, then under a quarter,
+    // under two-thirds, and above. A text that separates its paragraphs by
+    // empty lines puts one after nearly every line that can end a
+    // paragraph; a line there that leaves room and has none after it is a
+    // list entry, a line of navigation or an address line, and no
+    // paragraph's end.
+    std::uint8_t coverage() const;
 
   private:
-    std::array<std::uint64_t, kSeparators> all_{}, sentence_{};
+    std::array<std::uint64_t, kSeparators> all_{}, sentence_{}, room_ends_{};
     // Of the lines after a separator followed by one with none, how many,
     // and how many of those the next line is shallower than.
     std::uint64_t openings_ = 0, back_ = 0;
     bool opened_ = false;
 };
 inline constexpr std::size_t kSurenessBins = 4;
+inline constexpr std::size_t kCoverageBins = 3;
 
 // The room the first line leaves for the next line's first word, in bins.
 inline constexpr std::size_t kRoomBins = 6;
@@ -137,6 +151,9 @@ struct EdgeSignals {
     bool marker = false;
     // The text indents the first lines of its paragraphs (MarkerCounts).
     bool indented_firsts = false;
+    // How often the text has no separator after a line that ends a
+    // sentence with room left (MarkerCounts::coverage).
+    std::uint8_t coverage = 0;
     // The next line stands before the first line of the text's wrapped
     // paragraphs, or the first after their last (WrapPlan): a page's
     // title, navigation or footer.
@@ -174,6 +191,10 @@ struct EdgeWeights {
     double mark[kSurenessBins][3];
     // No separator, in a text that marks its paragraphs by one, by how the first line ends.
     double unmarked[3];
+    // No separator, in a text that mostly has one after a line that ends a
+    // sentence with room left (by the coverage bin, from 1), and how the
+    // first line ends.
+    double uncovered[kCoverageBins - 1][3];
 };
 
 extern const EdgeWeights kEdgeWeights;  // an edge between the two lines
@@ -280,12 +301,13 @@ struct EdgeBins {
     std::uint8_t mark = 0; // the sureness bin of the separator
     bool marker = false;
     bool indented_firsts = false;
+    std::uint8_t coverage = 0; // MarkerCounts::coverage
 };
 
 EdgeBins bins(const EdgeSignals& s);
 
-// The bins packed into 32 bits: two boundaries with the same key have the same chances.
-std::uint32_t edge_key(const EdgeBins& b);
+// The bins packed into 64 bits: two boundaries with the same key have the same chances.
+std::uint64_t edge_key(const EdgeBins& b);
 
 // Every weight that a boundary in these bins adds to the logit, in the
 // order of EdgeWeights: visit(name, member, index...) with the member's
@@ -312,6 +334,8 @@ template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
     visit("end_room", &EdgeWeights::end_room, b.end, std::min<std::uint8_t>(b.room, 2));
     if (separator != 0) visit("mark", &EdgeWeights::mark, b.mark, ending);
     if (separator == 0 && b.marker) visit("unmarked", &EdgeWeights::unmarked, ending);
+    if (separator == 0 && b.coverage != 0)
+        visit("uncovered", &EdgeWeights::uncovered, b.coverage - 1, ending);
     if (!marked) {
         visit("indent_step", &EdgeWeights::indent_step, b.step);
         visit("gap_style", &EdgeWeights::gap_style, b.gap_style, b.gap);
@@ -351,7 +375,7 @@ class EdgeChances {
 
   private:
     struct Slot {
-        std::uint32_t key = UINT32_MAX;
+        std::uint64_t key = UINT64_MAX;
         Pair chances;
     };
     std::array<Slot, 4096> slots_{};

@@ -149,12 +149,16 @@ EdgeSignals TextPass::signals(const TextLine& next, Gap gap) {
     ended_by_hand_ = by_hand;
     const Separator separator = separator_of(gap != Gap::None, last_.indent, next.indent);
     // A file's plan holds the counts of the whole; a pipe's are those so far.
-    if (!plan_.known) markers_.add(separator, ends_sentence(last_.end), next.indent < last_.indent);
+    if (!plan_.known) {
+        markers_.add(separator, ends_sentence(last_.end), next.indent < last_.indent);
+        if (ends_sentence(last_.end) && s.room >= 0) markers_.room_ends(separator);
+    }
     const MarkerCounts& markers = plan_.known ? plan_.markers : markers_;
     s.mark = markers.sureness(separator);
     s.marker = markers.sureness(Separator::Gap) == kSurenessBins - 1 ||
                markers.sureness(Separator::Deeper) == kSurenessBins - 1;
     s.indented_firsts = markers.indents_first_lines();
+    s.coverage = markers.coverage();
     s.outside =
         plan_.known && (next.number < plan_.first_body || next.number > plan_.last_body + 1);
     s.gap_style = share_kind(gap_boundaries_, boundaries_);

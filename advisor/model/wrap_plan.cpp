@@ -32,8 +32,13 @@ void WrapPlanner::line(const ScannedLine& sl) {
     }
     const join::Line t = join::trim_leading_blanks(sl.line);
     if (any_text_) {
-        markers_.add(separator_of(gap_, last_indent_, sl.leading_blanks), sentence_,
-                     sl.leading_blanks < last_indent_);
+        const Separator separator = separator_of(gap_, last_indent_, sl.leading_blanks);
+        markers_.add(separator, sentence_, sl.leading_blanks < last_indent_);
+        if (sentence_) {
+            const std::uint64_t word = std::min(t.find(' '), t.size());
+            ++sentence_ends_[static_cast<std::size_t>(separator)]
+                            [std::min<std::uint64_t>(last_length_ + 1 + word, kLengths - 1)];
+        }
         // The line before is proven wrapped when this one goes on with it.
         if (!gap_ && sl.leading_blanks == last_indent_ && letters_.first(t) == CharKind::Lower &&
             !(last_kept_ && row_like(last_text_, utf8_)))
@@ -77,6 +82,9 @@ WrapPlan WrapPlanner::finish(const ModelParameters& m) const {
     p.width = static_cast<int>(length_exceeded_by(lengths_[at], counts_[at], 1 - m.plan_quantile));
     p.known = true;
     p.markers = markers_;
+    for (std::size_t s = 0; s < kSeparators; ++s)
+        for (std::size_t w = 0; w <= static_cast<std::size_t>(p.width) && w < kLengths; ++w)
+            p.markers.room_ends(static_cast<Separator>(s), sentence_ends_[s][w]);
     for (std::size_t w = 0; w < kLengths; ++w) {
         if (first_[w] == 0 || static_cast<double>(w) < m.short_line * p.width) continue;
         if (p.first_body == 0 || first_[w] < p.first_body) p.first_body = first_[w];

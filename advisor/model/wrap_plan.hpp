@@ -62,6 +62,10 @@ class WrapPlanner {
     std::uint64_t test_above_ = 0;
     // By whole length, the first and the last line proven wrapped.
     std::array<std::uint64_t, kLengths> first_{}, last_{};
+    // Lines that end a sentence, by the separator after them and the length
+    // that the next line's first word would have made them: those that
+    // leave room for it are known once the width is.
+    std::array<std::array<std::uint32_t, kLengths>, kSeparators> sentence_ends_{};
     // The text line before: is there one, does it end a sentence, did an
     // empty line or one of blanks follow it, and (when it is long enough
     // to be tested for a row) its text.
