@@ -69,6 +69,7 @@ EdgeBins bins(const EdgeSignals& s) {
     b.next_row = s.next_row;
     b.run = s.run;
     b.outside = s.outside;
+    b.heading = s.heading;
     b.mark = s.mark;
     b.marker = s.marker;
     b.indented_firsts = s.indented_firsts;
@@ -95,6 +96,7 @@ std::uint64_t edge_key(const EdgeBins& b) {
     k = k << 1 | (b.next_row ? 1u : 0u);
     k = k << 1 | (b.run ? 1u : 0u);
     k = k << 1 | (b.outside ? 1u : 0u);
+    k = k << 1 | (b.heading ? 1u : 0u);
     k = k << 2 | b.mark;
     k = k << 1 | (b.marker ? 1u : 0u);
     k = k << 1 | (b.indented_firsts ? 1u : 0u);

@@ -145,6 +145,10 @@ struct EdgeSignals {
     // each ended by hand, as a list, a table or an index is written, and
     // wrapped prose seldom.
     bool run = false;
+    // The first line is short and stands alone after a gap (or first in
+    // the text), and a longer one follows with none: a heading or a term
+    // over the body that begins there.
+    bool heading = false;
     // The sureness bin (MarkerCounts) of the separator between the lines,
     // and whether the text has a separator of the surest bin at all.
     std::uint8_t mark = 0;
@@ -187,14 +191,17 @@ struct EdgeWeights {
     // Inside a run of lines ended by hand, by how the first ends (a sentence mark, a word, other).
     double run[3];
     double outside;
+    // Over a heading, by whether the next line is deeper.
+    double heading[2];
     // A separator, by its sureness in the text and how the first line ends.
     double mark[kSurenessBins][3];
     // No separator, in a text that marks its paragraphs by one, by how the first line ends.
     double unmarked[3];
     // No separator, in a text that mostly has one after a line that ends a
-    // sentence with room left (by the coverage bin, from 1), and how the
-    // first line ends.
-    double uncovered[kCoverageBins - 1][3];
+    // sentence with room left: by the coverage bin (from 1), whether the
+    // first line leaves room for the next word, and how the next begins (a
+    // letter, a list entry's mark, other).
+    double uncovered[kCoverageBins - 1][2][3];
 };
 
 extern const EdgeWeights kEdgeWeights;  // an edge between the two lines
@@ -297,7 +304,7 @@ struct EdgeBins {
     bool first_deeper = false, next_deeper = false; // than the usual indentation
     bool first_code = false, next_code = false;
     bool first_row = false, next_row = false;
-    bool run = false, outside = false;
+    bool run = false, outside = false, heading = false;
     std::uint8_t mark = 0; // the sureness bin of the separator
     bool marker = false;
     bool indented_firsts = false;
@@ -319,6 +326,10 @@ template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
     const std::size_t ending = b.end == static_cast<std::uint8_t>(End::Sentence) ? 0
                                : b.end == static_cast<std::uint8_t>(End::Word)   ? 1
                                                                                  : 2;
+    // How the next line begins: a letter, a list entry's mark, other.
+    const std::size_t opening = b.start <= static_cast<std::uint8_t>(Start::Small)    ? 0
+                                : b.start <= static_cast<std::uint8_t>(Start::Bullet) ? 1
+                                                                                      : 2;
     const bool any_gap = b.gap != 0;
     // A separator that marks the text's paragraphs is read by its sureness
     // alone, and not by what such a separator means in other kinds of
@@ -326,6 +337,11 @@ template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
     // here); in a text that indents its first lines, so is every step of
     // the indentation.
     const bool marked = b.mark == kSurenessBins - 1 || b.indented_firsts;
+    // Nor is the lack of one in a text that has a separator after nearly
+    // every line that can end a paragraph: there the lines that follow
+    // with none are list entries, navigation and address lines, whatever
+    // their shape.
+    const bool covered = separator == 0 && b.coverage == 1;
     visit("bias", &EdgeWeights::bias);
     visit("gap", &EdgeWeights::gap, b.gap);
     visit("end", &EdgeWeights::end, b.end);
@@ -335,8 +351,8 @@ template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
     if (separator != 0) visit("mark", &EdgeWeights::mark, b.mark, ending);
     if (separator == 0 && b.marker) visit("unmarked", &EdgeWeights::unmarked, ending);
     if (separator == 0 && b.coverage != 0)
-        visit("uncovered", &EdgeWeights::uncovered, b.coverage - 1, ending);
-    if (!marked) {
+        visit("uncovered", &EdgeWeights::uncovered, b.coverage - 1, b.room != 0, opening);
+    if (!marked && !covered) {
         visit("indent_step", &EdgeWeights::indent_step, b.step);
         visit("gap_style", &EdgeWeights::gap_style, b.gap_style, b.gap);
         visit("indent_style", &EdgeWeights::indent_style, b.indent_style, deeper);
@@ -344,11 +360,12 @@ template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
         if (b.next_indented && !any_gap) visit("next_indented", &EdgeWeights::next_indented);
         visit("block", &EdgeWeights::block, b.first_deeper, b.next_deeper);
     }
-    visit("shape", &EdgeWeights::shape, b.first_short, b.next_short, any_gap);
+    if (!covered) visit("shape", &EdgeWeights::shape, b.first_short, b.next_short, any_gap);
     visit("code", &EdgeWeights::code, b.first_code, b.next_code);
     visit("row", &EdgeWeights::row, b.first_row, b.next_row);
     if (b.run) visit("run", &EdgeWeights::run, ending);
     if (b.outside) visit("outside", &EdgeWeights::outside);
+    if (b.heading) visit("heading", &EdgeWeights::heading, deeper);
 }
 
 // The chance that a paragraph edge stands at a boundary with these signals

@@ -144,6 +144,8 @@ EdgeSignals TextPass::signals(const TextLine& next, Gap gap) {
     s.next_code = next.code;
     s.first_row = last_.row;
     s.next_row = next.row;
+    s.heading = s.first_short && !s.next_short && gap == Gap::None && gap_before_last_;
+    gap_before_last_ = gap != Gap::None;
     const bool by_hand = gap == Gap::None && s.room >= 0;
     s.run = by_hand && ended_by_hand_;
     ended_by_hand_ = by_hand;

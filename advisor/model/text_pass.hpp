@@ -140,6 +140,8 @@ class TextPass {
     WrapPlan plan_;
     // The boundary before the last text line had no gap, and room for the word after it.
     bool ended_by_hand_ = false;
+    // A gap stood before the last text line, or it is the first.
+    bool gap_before_last_ = true;
     // How surely each separator marks a paragraph in the text read so far
     // (when the plan has no counts of the whole).
     MarkerCounts markers_;

@@ -42,8 +42,11 @@ void WrapPlanner::line(const ScannedLine& sl) {
         // The line before is proven wrapped when this one goes on with it.
         if (!gap_ && sl.leading_blanks == last_indent_ && letters_.first(t) == CharKind::Lower &&
             !(last_kept_ && row_like(last_text_, utf8_)))
-            proven(last_length_, last_indent_, last_number_);
+            proven(last_length_, last_indent_, last_number_, last_block_);
     }
+    // A line at the indentation of the one before it, with no gap between,
+    // goes on with its block.
+    if (!any_text_ || gap_ || sl.leading_blanks != last_indent_) last_block_ = sl.number;
     any_text_ = true;
     sentence_ = ends_sentence(end_kind(t, letters_));
     gap_ = false;
@@ -58,7 +61,7 @@ void WrapPlanner::line(const ScannedLine& sl) {
 }
 
 void WrapPlanner::proven(std::uint64_t whole_length, std::uint64_t indentation,
-                         std::uint64_t number) {
+                         std::uint64_t number, std::uint64_t block) {
     const std::size_t indent = std::min<std::uint64_t>(indentation, kIndents - 1);
     const std::size_t length = std::min<std::uint64_t>(whole_length, kLengths - 1);
     ++lengths_[indent][length];
@@ -66,7 +69,7 @@ void WrapPlanner::proven(std::uint64_t whole_length, std::uint64_t indentation,
     ++all_[length];
     if (++proven_ % kModel.width_every == 0)
         test_above_ = length_exceeded_by(all_, proven_, 1 - kModel.plan_quantile);
-    if (first_[length] == 0) first_[length] = number;
+    if (first_[length] == 0) first_[length] = block;
     last_[length] = number;
 }
 

@@ -32,9 +32,11 @@ std::uint64_t length_exceeded_by(std::span<const std::uint32_t> lengths, std::ui
 struct WrapPlan {
     bool known = false; // enough lines were proven wrapped to tell
     int width = 0;
-    // The numbers of the first and the last line proven wrapped that is no
-    // short line (ModelParameters::short_line of the width): a title
-    // followed by a link in small letters proves nothing.
+    // The numbers of the first line of the block (the lines since a gap or
+    // a change of indentation) of the first line proven wrapped, and of the
+    // last line proven wrapped, of those that are no short line
+    // (ModelParameters::short_line of the width): a title followed by a
+    // link in small letters proves nothing.
     std::uint64_t first_body = 0, last_body = 0;
     // How surely each separator marks a paragraph over the whole text.
     MarkerCounts markers;
@@ -47,8 +49,9 @@ class WrapPlanner {
     WrapPlan finish(const ModelParameters& m = kModel) const;
 
   private:
-    // A line that the next one proves wrapped.
-    void proven(std::uint64_t whole_length, std::uint64_t indentation, std::uint64_t number);
+    // A line that the next one proves wrapped, and the first line of its block.
+    void proven(std::uint64_t whole_length, std::uint64_t indentation, std::uint64_t number,
+                std::uint64_t block);
     // Lines proven wrapped, by indentation (the last holds the deeper) and whole length.
     static constexpr std::size_t kIndents = 17, kLengths = 513;
     const Letters& letters_;
@@ -72,6 +75,9 @@ class WrapPlanner {
     bool any_text_ = false, sentence_ = false, gap_ = false, last_kept_ = false;
     std::string last_text_;
     std::uint64_t last_length_ = 0, last_indent_ = 0, last_number_ = 0;
+    // The first line of the last text line's block: the lines since a gap
+    // or a change of indentation.
+    std::uint64_t last_block_ = 0;
     MarkerCounts markers_;
 };
 
