@@ -558,7 +558,7 @@ def confidence(expected, boundaries):
     """whichjoin's confidence (confidence() in advice.cpp)."""
     if boundaries < FEW_BOUNDARIES:
         return "unsure"
-    return "sure" if expected >= 0.9 else "fairly sure" if expected >= 0.8 else "unsure"
+    return "sure" if expected >= 0.97 else "fairly sure" if expected >= 0.8 else "unsure"
 
 
 def measure(bk, rule, bindir):
@@ -643,7 +643,7 @@ def cross_validate(books, counts, settings, model_constants, bindir=None, folds=
 
 def sureness(res, label):
     """How often the choice is within 5 points of the best rule, by whichjoin's
-    confidence (from the expected share: 0.9 and up sure, 0.8 fairly sure;
+    confidence (from the expected share: 0.97 and up sure, 0.8 fairly sure;
     unsure below 30 boundaries)."""
     for name in ("unsure", "fairly sure", "sure"):
         sel = [r for r in res if confidence(r[4], len(r[0]["bds"])) == name]

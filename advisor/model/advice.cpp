@@ -18,8 +18,12 @@ constexpr int kSmallestRunnerUpLimit = 5;
 // on the books of bench/ by models fitted on the other documents' books
 // (bench/whichjoin_fit.py play -cv), the margin between the rules told little
 // of how far a choice fell below the best rule, the expected share much
-// (see the README). Below 30 boundaries a text is too short to tell.
-constexpr double kSure = 0.9, kFairlySure = 0.8;
+// (see the README). Judged on each family of documents by models fitted on
+// the others (bench/whichjoin-families), a choice expected to keep 90% to
+// 97% was more than 5 points below the best on one book in six (man pages
+// and GNOME help, mostly), one expected to keep 97% or more on none of 106:
+// only that is sure. Below 30 boundaries a text is too short to tell.
+constexpr double kSure = 0.97, kFairlySure = 0.8;
 constexpr double kFewBoundaries = 30;
 // Both rules expected to keep this share whole: either choice does well.
 constexpr double kBothGood = 0.95;

@@ -29,7 +29,7 @@ bool MarkerCounts::indents_first_lines() const {
 std::uint8_t MarkerCounts::coverage() const {
     const std::uint64_t none = room_ends_[static_cast<std::size_t>(Separator::None)];
     const std::uint64_t all = none + room_ends_[static_cast<std::size_t>(Separator::Gap)];
-    if (all < kModel.marker_least) return 0;
+    if (all < kModel.coverage_least) return 0;
     if (none * 4 < all) return 1;
     if (none * 2 < all) return 2;
     return 0;

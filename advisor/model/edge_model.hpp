@@ -279,6 +279,10 @@ struct ModelParameters {
     // A separator that stands fewer times than this in a text tells nothing
     // of how surely it marks a paragraph there.
     std::uint64_t marker_least = 8;
+    // The coverage (MarkerCounts::coverage) tells nothing of a text with
+    // fewer lines that end a sentence with room left: fewer than the
+    // paragraphs of a short text.
+    std::uint64_t coverage_least = 5;
     // A paragraph of fewer characters is no true paragraph: the measure of
     // bench/ leaves such paragraphs out (a heading, a caption, a term), and
     // so does the model.

@@ -274,8 +274,8 @@ TEST(WhichjoinModel, ConfidenceFollowsTheExpectedShare) {
         std::uint64_t boundaries;
         const char* said;
     } cases[] = {
-        {95, 200, "sure"},   {90, 200, "sure"},  {85, 200, "fairly sure"},
-        {70, 200, "unsure"}, {95, 20, "unsure"}, // too short to tell
+        {98, 200, "sure"},        {97, 200, "sure"},   {96, 200, "fairly sure"},
+        {85, 200, "fairly sure"}, {70, 200, "unsure"}, {95, 20, "unsure"}, // too short to tell
     };
     for (const auto& c : cases) {
         PassResult p;
