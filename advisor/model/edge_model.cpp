@@ -56,6 +56,10 @@ EdgeBins bins(const EdgeSignals& s) {
     b.start = static_cast<std::uint8_t>(s.start);
     b.room = static_cast<std::uint8_t>(room_bin(s.room));
     b.step = s.next_indent > s.first_indent ? 0 : s.next_indent < s.first_indent ? 1 : 2;
+    // In a text that indents its first lines, a line as deep as a first
+    // line after one as deep begins a paragraph too: the one before was a
+    // paragraph of one line.
+    if (b.step == 2 && first_line_step(s)) b.step = 0;
     b.next_indented = s.next_indent > 0;
     b.gap_style = static_cast<std::uint8_t>(s.gap_style);
     b.indent_style = static_cast<std::uint8_t>(s.indent_style);

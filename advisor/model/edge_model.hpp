@@ -166,6 +166,14 @@ struct EdgeSignals {
 
 // The fitted weights of the logistic model, in logits, in the order
 // edge_terms adds them up.
+// In a text that indents its first lines, a line after one as deep, both
+// deeper than the text's usual indentation: a first line after a paragraph
+// of one line, read as one more step in.
+inline bool first_line_step(const EdgeSignals& s) {
+    return s.indented_firsts && s.gap == Gap::None && s.next_indent == s.first_indent &&
+           s.next_indent > s.usual_indent;
+}
+
 struct EdgeWeights {
     double bias;
     double gap[kGapKinds];

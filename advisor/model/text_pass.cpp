@@ -160,6 +160,7 @@ EdgeSignals TextPass::signals(const TextLine& next, Gap gap) {
     s.marker = markers.sureness(Separator::Gap) == kSurenessBins - 1 ||
                markers.sureness(Separator::Deeper) == kSurenessBins - 1;
     s.indented_firsts = markers.indents_first_lines();
+    if (first_line_step(s)) s.mark = markers.sureness(Separator::Deeper);
     s.coverage = markers.coverage();
     s.outside =
         plan_.known && (next.number < plan_.first_body || next.number > plan_.last_body + 1);
