@@ -35,6 +35,17 @@ std::uint8_t MarkerCounts::coverage() const {
     return 0;
 }
 
+MarkerReading MarkerCounts::reading() const {
+    MarkerReading r;
+    for (std::size_t s = 0; s < kSeparators; ++s)
+        r.sureness[s] = sureness(static_cast<Separator>(s));
+    r.marker = r.sureness[static_cast<std::size_t>(Separator::Gap)] == kSurenessBins - 1 ||
+               r.sureness[static_cast<std::size_t>(Separator::Deeper)] == kSurenessBins - 1;
+    r.indented_firsts = indents_first_lines();
+    r.coverage = coverage();
+    return r;
+}
+
 Share share_kind(std::uint64_t part, std::uint64_t whole, const ModelParameters& m) {
     // part / whole below a share, without a division.
     if (part * 1000 < whole * m.rare_share || whole == 0) return Share::Rare;
@@ -79,43 +90,6 @@ EdgeBins bins(const EdgeSignals& s) {
     b.indented_firsts = s.indented_firsts;
     b.coverage = s.coverage;
     return b;
-}
-
-std::uint64_t edge_key(const EdgeBins& b) {
-    std::uint64_t k = b.gap;
-    k = k << 3 | b.end;
-    k = k << 3 | b.start;
-    k = k << 3 | b.room;
-    k = k << 2 | b.step;
-    k = k << 1 | (b.next_indented ? 1u : 0u);
-    k = k << 2 | b.gap_style;
-    k = k << 2 | b.indent_style;
-    k = k << 1 | (b.first_short ? 1u : 0u);
-    k = k << 1 | (b.next_short ? 1u : 0u);
-    k = k << 1 | (b.first_deeper ? 1u : 0u);
-    k = k << 1 | (b.next_deeper ? 1u : 0u);
-    k = k << 1 | (b.first_code ? 1u : 0u);
-    k = k << 1 | (b.next_code ? 1u : 0u);
-    k = k << 1 | (b.first_row ? 1u : 0u);
-    k = k << 1 | (b.next_row ? 1u : 0u);
-    k = k << 1 | (b.run ? 1u : 0u);
-    k = k << 1 | (b.outside ? 1u : 0u);
-    k = k << 1 | (b.heading ? 1u : 0u);
-    k = k << 2 | b.mark;
-    k = k << 1 | (b.marker ? 1u : 0u);
-    k = k << 1 | (b.indented_firsts ? 1u : 0u);
-    k = k << 2 | b.coverage;
-    return k;
-}
-
-EdgeChances::Pair EdgeChances::at(const EdgeBins& b) {
-    const std::uint64_t key = edge_key(b);
-    Slot& slot = slots_[(key * 0x9E3779B97F4A7C15u) >> 52];
-    if (slot.key != key) {
-        slot.key = key;
-        slot.chances = {edge_chance(b), edge_chance(b, kStartWeights)};
-    }
-    return slot.chances;
 }
 
 namespace {

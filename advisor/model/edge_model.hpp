@@ -60,6 +60,18 @@ inline bool ends_sentence(End e) {
     return e == End::Sentence || e == End::Closed;
 }
 
+inline constexpr std::size_t kSurenessBins = 4;
+inline constexpr std::size_t kCoverageBins = 3;
+
+// What the counts tell, read once: a file's plan holds them for the whole
+// text, and a pass reads them then at every boundary.
+struct MarkerReading {
+    std::array<std::uint8_t, kSeparators> sureness{}; // by Separator
+    bool marker = false;                              // a separator of the surest bin
+    bool indented_firsts = false;
+    std::uint8_t coverage = 0;
+};
+
 // How surely each separator marks a paragraph edge in this text: how often
 // the line before it ends a sentence. A text that marks its paragraphs by
 // one (an empty line, an indented first line) has the line before it end a
@@ -104,6 +116,7 @@ class MarkerCounts {
     // list entry, a line of navigation or an address line, and no
     // paragraph's end.
     std::uint8_t coverage() const;
+    MarkerReading reading() const;
 
   private:
     std::array<std::uint64_t, kSeparators> all_{}, sentence_{}, room_ends_{};
@@ -112,8 +125,6 @@ class MarkerCounts {
     std::uint64_t openings_ = 0, back_ = 0;
     bool opened_ = false;
 };
-inline constexpr std::size_t kSurenessBins = 4;
-inline constexpr std::size_t kCoverageBins = 3;
 
 // The room the first line leaves for the next line's first word, in bins.
 inline constexpr std::size_t kRoomBins = 6;
@@ -326,7 +337,32 @@ struct EdgeBins {
 EdgeBins bins(const EdgeSignals& s);
 
 // The bins packed into 64 bits: two boundaries with the same key have the same chances.
-std::uint64_t edge_key(const EdgeBins& b);
+inline std::uint64_t edge_key(const EdgeBins& b) {
+    std::uint64_t k = b.gap;
+    k = k << 3 | b.end;
+    k = k << 3 | b.start;
+    k = k << 3 | b.room;
+    k = k << 2 | b.step;
+    k = k << 1 | (b.next_indented ? 1u : 0u);
+    k = k << 2 | b.gap_style;
+    k = k << 2 | b.indent_style;
+    k = k << 1 | (b.first_short ? 1u : 0u);
+    k = k << 1 | (b.next_short ? 1u : 0u);
+    k = k << 1 | (b.first_deeper ? 1u : 0u);
+    k = k << 1 | (b.next_deeper ? 1u : 0u);
+    k = k << 1 | (b.first_code ? 1u : 0u);
+    k = k << 1 | (b.next_code ? 1u : 0u);
+    k = k << 1 | (b.first_row ? 1u : 0u);
+    k = k << 1 | (b.next_row ? 1u : 0u);
+    k = k << 1 | (b.run ? 1u : 0u);
+    k = k << 1 | (b.outside ? 1u : 0u);
+    k = k << 1 | (b.heading ? 1u : 0u);
+    k = k << 2 | b.mark;
+    k = k << 1 | (b.marker ? 1u : 0u);
+    k = k << 1 | (b.indented_firsts ? 1u : 0u);
+    k = k << 2 | b.coverage;
+    return k;
+}
 
 // Every weight that a boundary in these bins adds to the logit, in the
 // order of EdgeWeights: visit(name, member, index...) with the member's
@@ -400,6 +436,7 @@ class EdgeChances {
     struct Pair {
         double edge = 0, start = 0;
     };
+
     Pair at(const EdgeBins& b);
 
   private:
@@ -409,5 +446,15 @@ class EdgeChances {
     };
     std::array<Slot, 4096> slots_{};
 };
+
+inline EdgeChances::Pair EdgeChances::at(const EdgeBins& b) {
+    const std::uint64_t key = edge_key(b);
+    Slot& slot = slots_[(key * 0x9E3779B97F4A7C15u) >> 52];
+    if (slot.key != key) {
+        slot.key = key;
+        slot.chances = {edge_chance(b), edge_chance(b, kStartWeights)};
+    }
+    return slot.chances;
+}
 
 } // namespace whichjoin

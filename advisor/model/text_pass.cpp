@@ -104,6 +104,7 @@ TextPass::TextPass(Survey& survey, const Letters& letters, WordIndex* words)
 
 void TextPass::set_plan(const WrapPlan& plan) {
     plan_ = plan;
+    plan_reading_ = plan.markers.reading();
     if (plan.known) width_.fix(plan.width);
 }
 
@@ -155,13 +156,12 @@ EdgeSignals TextPass::signals(const TextLine& next, Gap gap) {
         markers_.add(separator, ends_sentence(last_.end), next.indent < last_.indent);
         if (ends_sentence(last_.end) && s.room >= 0) markers_.room_ends(separator);
     }
-    const MarkerCounts& markers = plan_.known ? plan_.markers : markers_;
-    s.mark = markers.sureness(separator);
-    s.marker = markers.sureness(Separator::Gap) == kSurenessBins - 1 ||
-               markers.sureness(Separator::Deeper) == kSurenessBins - 1;
-    s.indented_firsts = markers.indents_first_lines();
-    if (first_line_step(s)) s.mark = markers.sureness(Separator::Deeper);
-    s.coverage = markers.coverage();
+    const MarkerReading markers = plan_.known ? plan_reading_ : markers_.reading();
+    s.mark = markers.sureness[static_cast<std::size_t>(separator)];
+    s.marker = markers.marker;
+    s.indented_firsts = markers.indented_firsts;
+    if (first_line_step(s)) s.mark = markers.sureness[static_cast<std::size_t>(Separator::Deeper)];
+    s.coverage = markers.coverage;
     s.outside =
         plan_.known && (next.number < plan_.first_body || next.number > plan_.last_body + 1);
     s.gap_style = share_kind(gap_boundaries_, boundaries_);

@@ -145,6 +145,7 @@ class TextPass {
     // How surely each separator marks a paragraph in the text read so far
     // (when the plan has no counts of the whole).
     MarkerCounts markers_;
+    MarkerReading plan_reading_;
     // The text lines' indentations so far (64 and deeper in the last), and the commonest.
     std::array<std::uint32_t, 65> indents_{};
     std::size_t usual_ = 0;
