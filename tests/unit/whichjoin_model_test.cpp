@@ -390,3 +390,35 @@ TEST(WhichjoinModel, CachedChancesAreTheModelsOwn) {
         ASSERT_EQ(p.start, edge_chance(s, kStartWeights)) << i;
     }
 }
+
+TEST(WhichjoinModel, TheTextsOwnMarkersDecideWhatALineWithoutOneMeans) {
+    // A line that ends a sentence with room left, and a capital after it
+    // with no separator: in a text that has an empty line after nearly
+    // every such line, a list entry or a link, and seldom a true paragraph;
+    // in one that has none, a paragraph's start.
+    EdgeSignals entry = plain();
+    entry.end = End::Sentence;
+    entry.start = Start::Capital;
+    entry.room = 20;
+    entry.first_short = true;
+    EdgeSignals bare = entry;
+    entry.coverage = 1;
+    const auto both = [](const EdgeSignals& s) {
+        return edge_chance(s) * edge_chance(s, kStartWeights);
+    };
+    EXPECT_LT(both(entry), 0.2);
+    EXPECT_GT(both(bare), 2 * both(entry));
+    // In a text that indents its first lines, a first line after a
+    // paragraph of one line, as deep as it, begins a paragraph: a full line
+    // that ends a sentence is no sign of a wrapped one there.
+    EdgeSignals first = plain();
+    first.gap_style = Share::Rare;
+    first.indent_style = Share::Often;
+    first.end = End::Sentence;
+    first.start = Start::Capital;
+    first.room = -2;
+    first.first_indent = first.next_indent = 5;
+    first.indented_firsts = true;
+    first.mark = kSurenessBins - 1;
+    EXPECT_GT(both(first), 0.5);
+}

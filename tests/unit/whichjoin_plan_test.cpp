@@ -136,3 +136,51 @@ TEST(WhichjoinPlan, TooFewLinesOrAPipeLeaveItUnknown) {
     ::close(pipe_ends[0]);
     ::close(pipe_ends[1]);
 }
+
+TEST(WhichjoinPlan, TheCoverageOfTheLinesThatCanEndAParagraph) {
+    // Paragraphs wrapped at 42 bytes, each ending in a short line that ends
+    // a sentence; between them an empty line or none; then a few lines of
+    // links, each ending a sentence, with none between them.
+    const auto text = [](int paragraphs, bool gaps, int links, bool room) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < paragraphs; ++i) {
+            if (gaps && i > 0) lines.emplace_back("");
+            lines.push_back("Он " + std::string(37, 'a'));
+            // A last line that leaves no room for the next paragraph's first word.
+            lines.push_back(room ? "продолжение." : "продолжение " + std::string(16, 'a') + ".");
+        }
+        lines.emplace_back("");
+        for (int i = 0; i < links; ++i)
+            lines.emplace_back("Ссылка.");
+        return lines;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+        std::uint8_t coverage;
+    } cases[] = {
+        {"empty lines, two links", text(12, true, 2, true), 1},
+        {"empty lines, six links", text(12, true, 6, true), 2},
+        {"no empty lines", text(12, false, 0, true), 0},
+        {"no line leaves room", text(12, true, 0, false), 0},
+    };
+    for (const auto& c : cases) {
+        const WrapPlan p = plan_of(c.lines);
+        ASSERT_TRUE(p.known) << c.what;
+        EXPECT_EQ(p.width, 42) << c.what;
+        EXPECT_EQ(p.markers.coverage(), c.coverage) << c.what;
+    }
+}
+
+TEST(WhichjoinPlan, TheBodyBeginsWithTheBlockOfItsFirstWrappedLine) {
+    // A manual page's heading, then its first paragraph, whose second line
+    // begins with a dash and so proves nothing of the first.
+    std::vector<std::string> lines = {"ОПИСАНИЕ",
+                                      "       Имена узлов представляют собой домены; домен",
+                                      "       -  это иерархический список поддоменов,"};
+    for (int i = 0; i < 10; ++i)
+        lines.emplace_back("       перечисленных через точку; например, имя машины");
+    const WrapPlan p = plan_of(lines);
+    ASSERT_TRUE(p.known);
+    EXPECT_EQ(p.first_body, 2u);
+}
