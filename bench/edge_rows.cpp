@@ -59,6 +59,7 @@ bool write_fields() {
     none.next_indented = true;
     none.run = true;
     none.outside = true;
+    none.next_by_hand = true;
     none.heading = true;
     EdgeBins gap;
     gap.gap = 1;

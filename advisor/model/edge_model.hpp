@@ -212,6 +212,10 @@ struct EdgeWeights {
     double outside;
     // Over a heading, by whether the next line is deeper.
     double heading[2];
+    // The next line is itself ended by hand (no separator after it, and
+    // room on it for the word after): by whether a gap stands before it,
+    // and the coverage bin.
+    double next_by_hand[2][kCoverageBins];
     // A separator, by its sureness in the text and how the first line ends.
     double mark[kSurenessBins][3];
     // No separator, in a text that marks its paragraphs by one, by how the first line ends.
@@ -332,6 +336,11 @@ struct EdgeBins {
     bool marker = false;
     bool indented_firsts = false;
     std::uint8_t coverage = 0; // MarkerCounts::coverage
+    // The next line is itself ended by hand: no separator stands after it,
+    // and the word after would have fitted on it. Such a line is an entry
+    // of a list, a heading over its body or a line of navigation, and
+    // seldom a paragraph of its own. Known one line later than the rest.
+    bool next_by_hand = false;
 };
 
 EdgeBins bins(const EdgeSignals& s);
@@ -361,6 +370,7 @@ inline std::uint64_t edge_key(const EdgeBins& b) {
     k = k << 1 | (b.marker ? 1u : 0u);
     k = k << 1 | (b.indented_firsts ? 1u : 0u);
     k = k << 2 | b.coverage;
+    k = k << 1 | (b.next_by_hand ? 1u : 0u);
     return k;
 }
 
@@ -414,6 +424,7 @@ template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
     if (b.run) visit("run", &EdgeWeights::run, ending);
     if (b.outside) visit("outside", &EdgeWeights::outside);
     if (b.heading) visit("heading", &EdgeWeights::heading, deeper);
+    if (b.next_by_hand) visit("next_by_hand", &EdgeWeights::next_by_hand, any_gap, b.coverage);
 }
 
 // The chance that a paragraph edge stands at a boundary with these signals

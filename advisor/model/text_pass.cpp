@@ -200,17 +200,22 @@ void TextPass::line(const ScannedLine& sl) {
     const bool indent_ended = ended_[kIndentRun] || sinks_[kIndentRun].end_before;
     const int threshold = length_threshold(ended_[kZeroRun], top_shortest_);
     if (have_text_) {
-        const EdgeBins b = bins(signals(next, gap_));
-        if (observer_)
-            observer_->boundary(sl.number, b, gap_ended, indent_ended, threshold,
-                                {last_.chars, last_.mark}, {next.chars, next.mark});
-        const auto [edge, start] = chances_.at(b);
-        paragraphs_.boundary(edge, start, next.chars);
-        gap_rule_.boundary(gap_ended, edge, start);
-        indent_rule_.boundary(indent_ended, edge, start);
-        limits_.boundary(threshold, edge, start);
+        const EdgeSignals s = signals(next, gap_);
+        // The last line was ended by hand when no gap follows it and this
+        // line's first word would have fitted on it.
+        tally(gap_ == Gap::None && s.room >= 0);
+        step_.boundary = true;
+        step_.bins = bins(s);
+        step_.gap_ended = gap_ended;
+        step_.indent_ended = indent_ended;
+        step_.threshold = threshold;
+        step_.first = {last_.chars, last_.mark};
         note_join(t, gap_ended, indent_ended, threshold);
     }
+    step_.waiting = true;
+    step_.next = {next.chars, next.mark};
+    step_.number = sl.number;
+    step_.trimmed = trimmed;
     if (words_)
         words_->add_line(t, have_text_ && last_.end == End::SplitHyphen && gap_ == Gap::None,
                          next.end == End::SplitHyphen);
@@ -227,13 +232,32 @@ void TextPass::line(const ScannedLine& sl) {
         next.hyphen_half.assign(next.after_sign ? last_run(body, utf8_)
                                                 : trailing_word(body, letters_));
     }
-    gap_rule_.line(trimmed + 1, next.chars + 1, next.mark);
-    indent_rule_.line(trimmed + 1, next.chars + 1, next.mark);
-    limits_.line(trimmed + 1, next.chars + 1, next.mark);
     last_ = std::move(next);
-    if (!have_text_) paragraphs_.first(last_.chars);
     have_text_ = true;
     gap_ = Gap::None;
+}
+
+void TextPass::tally(bool ended_by_hand) {
+    if (!step_.waiting) return;
+    step_.waiting = false;
+    const BoundaryObserver::LineSize line = step_.next;
+    if (step_.boundary) {
+        EdgeBins& b = step_.bins;
+        b.next_by_hand = ended_by_hand;
+        if (observer_)
+            observer_->boundary(step_.number, b, step_.gap_ended, step_.indent_ended,
+                                step_.threshold, step_.first, line);
+        const auto [edge, start] = chances_.at(b);
+        paragraphs_.boundary(edge, start, line.chars);
+        gap_rule_.boundary(step_.gap_ended, edge, start);
+        indent_rule_.boundary(step_.indent_ended, edge, start);
+        limits_.boundary(step_.threshold, edge, start);
+    } else {
+        paragraphs_.first(line.chars);
+    }
+    gap_rule_.line(step_.trimmed + 1, line.chars + 1, line.mark);
+    indent_rule_.line(step_.trimmed + 1, line.chars + 1, line.mark);
+    limits_.line(step_.trimmed + 1, line.chars + 1, line.mark);
 }
 
 void TextPass::note_join(join::Line text, bool gap_ended, bool indent_ended, int threshold) {
@@ -251,7 +275,9 @@ void TextPass::note_join(join::Line text, bool gap_ended, bool indent_ended, int
         joins_.add(last_.hyphen_half, leading_word(text, letters_), last_.number, families);
 }
 
-PassResult TextPass::finish(bool utf8) const {
+PassResult TextPass::finish(bool utf8) {
+    // The last text line is followed by none.
+    tally(false);
     PassResult r;
     r.wrap_width = width_.width();
     r.boundaries = boundaries_;

@@ -95,7 +95,7 @@ class TextPass {
     void set_plan(const WrapPlan& plan);
     void line(const ScannedLine& sl);
     // `utf8`: the text is UTF-8, whose characters the shape counts (else its bytes).
-    PassResult finish(bool utf8 = false) const;
+    PassResult finish(bool utf8 = false);
     const JoinLedger& joins() const { return joins_; }
 
   private:
@@ -117,7 +117,19 @@ class TextPass {
     void run_rules(join::Line line);
     void between_lines(const ScannedLine& sl);
     EdgeSignals signals(const TextLine& next, Gap gap);
-    void tally_boundary(const TextLine& next, double edge);
+    // A text line's share of the tallies: the boundary before it (unless it
+    // is the text's first) and the line. It waits for the next text line,
+    // which tells whether this one was ended by hand.
+    struct Step {
+        bool waiting = false;
+        bool boundary = false;
+        EdgeBins bins;
+        bool gap_ended = false, indent_ended = false;
+        int threshold = 0;
+        BoundaryObserver::LineSize first, next;
+        std::uint64_t number = 0, trimmed = 0;
+    };
+    void tally(bool ended_by_hand);
     void note_join(join::Line text, bool gap_ended, bool indent_ended, int threshold);
 
     Survey& survey_;
@@ -154,6 +166,7 @@ class TextPass {
     TrueParagraphs paragraphs_;
     LimitTally limits_;
     EdgeChances chances_;
+    Step step_;
     JoinLedger joins_;
     LineShapes shapes_;
 };

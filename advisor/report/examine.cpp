@@ -85,7 +85,7 @@ JoinFamily family_of(const Choice& c) {
     return c.limit == 0 ? JoinFamily::LengthZero : JoinFamily::Length;
 }
 
-void advise(const TextPass& pass, const WordIndex* words, const Letters& letters, Shown shown,
+void advise(TextPass& pass, const WordIndex* words, const Letters& letters, Shown shown,
             FileReport& r) {
     r.pass = pass.finish(r.encoding == Encoding::Utf8);
     r.estimate = estimate(r.pass);
