@@ -201,9 +201,8 @@ void TextPass::line(const ScannedLine& sl) {
     const int threshold = length_threshold(ended_[kZeroRun], top_shortest_);
     if (have_text_) {
         const EdgeSignals s = signals(next, gap_);
-        // The last line was ended by hand when no gap follows it and this
-        // line's first word would have fitted on it.
-        tally(gap_ == Gap::None && s.room >= 0);
+        // Whether the last line was ended by hand, as signals() just told.
+        tally(ended_by_hand_);
         step_.boundary = true;
         step_.bins = bins(s);
         step_.gap_ended = gap_ended;

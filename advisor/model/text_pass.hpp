@@ -7,7 +7,8 @@
 // the two runs give the decision of every limit (see length_threshold). At
 // each boundary between two text lines the pass reads the signals there,
 // the chance of a paragraph edge, and tells every candidate's tally whether
-// it ends a paragraph there.
+// it ends a paragraph there; that waits for the next text line, which tells
+// whether the line after the boundary was itself ended by hand.
 
 #include <array>
 #include <cstdint>
