@@ -52,8 +52,9 @@ void term_names(const EdgeBins& b, std::string& out) {
 }
 
 // The members of EdgeWeights with their dimensions, in their order: the
-// terms of a few bins that between them take every one (no separator and
-// the next line indented; an empty line; no separator in a text marked).
+// terms of a few bins that between them take every one (the next line
+// deeper and indented, in a run, outside, ended by hand; an empty line; no
+// separator in a text marked and covered, under a heading).
 bool write_fields() {
     EdgeBins none;
     none.next_indented = true;

@@ -20,8 +20,8 @@ constexpr int kSmallestRunnerUpLimit = 5;
 // of how far a choice fell below the best rule, the expected share much
 // (see the README). Judged on each family of documents by models fitted on
 // the others (bench/whichjoin-families), a choice expected to keep 90% to
-// 97% was more than 5 points below the best on one book in six (man pages
-// and GNOME help, mostly), one expected to keep 97% or more on none of 106:
+// 97% was more than 5 points below the best on 18 of 120 books (GNOME help
+// and man pages, mostly), one expected to keep 97% or more on none of 114:
 // only that is sure. Below 30 boundaries a text is too short to tell.
 constexpr double kSure = 0.97, kFairlySure = 0.8;
 constexpr double kFewBoundaries = 30;

@@ -109,8 +109,8 @@ class MarkerCounts {
         room_ends_[static_cast<std::size_t>(s)] += n;
     }
     // The bin of how often such a line has no separator after it, of those
-    // with none or an empty line: 0 too few to tell, then under a quarter,
-    // under two-thirds, and above. A text that separates its paragraphs by
+    // with none or an empty line: 1 under a quarter, 2 under a half, and 0
+    // for too few to tell or a half and more. A text that separates its paragraphs by
     // empty lines puts one after nearly every line that can end a
     // paragraph; a line there that leaves room and has none after it is a
     // list entry, a line of navigation or an address line, and no
@@ -175,8 +175,6 @@ struct EdgeSignals {
     bool outside = false;
 };
 
-// The fitted weights of the logistic model, in logits, in the order
-// edge_terms adds them up.
 // In a text that indents its first lines, a line after one as deep, both
 // deeper than the text's usual indentation: a first line after a paragraph
 // of one line, read as one more step in.
@@ -185,6 +183,8 @@ inline bool first_line_step(const EdgeSignals& s) {
            s.next_indent > s.usual_indent;
 }
 
+// The fitted weights of the logistic model, in logits, in the order
+// edge_terms adds them up.
 struct EdgeWeights {
     double bias;
     double gap[kGapKinds];

@@ -39,12 +39,12 @@ std::string_view first_run(std::string_view t, bool utf8) {
     return t.substr(0, to);
 }
 
+} // namespace
+
 std::uint64_t first_word(join::Line t) {
     const auto blank = t.find(' ');
     return blank == join::Line::npos ? t.size() : blank;
 }
-
-} // namespace
 
 int length_threshold(bool zero_ended, std::uint64_t shortest_top_end) {
     if (zero_ended) return -1;

@@ -67,6 +67,8 @@ class WrapWidth {
 };
 
 End end_kind(join::Line trimmed, const Letters& letters);
+// The bytes of a trimmed line's first word: what the room is left for.
+std::uint64_t first_word(join::Line trimmed);
 Start start_kind(join::Line trimmed, const Letters& letters);
 
 // Sees every boundary between two text lines as the pass reads it: the

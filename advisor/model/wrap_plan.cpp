@@ -35,9 +35,8 @@ void WrapPlanner::line(const ScannedLine& sl) {
         const Separator separator = separator_of(gap_, last_indent_, sl.leading_blanks);
         markers_.add(separator, sentence_, sl.leading_blanks < last_indent_);
         if (sentence_) {
-            const std::uint64_t word = std::min(t.find(' '), t.size());
-            ++sentence_ends_[static_cast<std::size_t>(separator)]
-                            [std::min<std::uint64_t>(last_length_ + 1 + word, kLengths - 1)];
+            ++sentence_ends_[static_cast<std::size_t>(separator)][std::min<std::uint64_t>(
+                last_length_ + 1 + first_word(t), kLengths - 1)];
         }
         // The line before is proven wrapped when this one goes on with it.
         if (!gap_ && sl.leading_blanks == last_indent_ && letters_.first(t) == CharKind::Lower &&
