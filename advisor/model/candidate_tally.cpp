@@ -173,31 +173,36 @@ void LimitTally::boundary(int threshold, double edge, double start) {
     }
 }
 
-CandidateResult LimitTally::finish(std::size_t limit) const {
-    CandidateResult c;
+std::array<CandidateResult, kLimits> LimitTally::finish() const {
+    std::array<CandidateResult, kLimits> out;
+    // The longest paragraph closed at each limit or above.
+    std::array<std::uint64_t, kLimits + 1> longest_above{};
+    for (std::size_t l = kLimits; l-- > 0;)
+        longest_above[l] = std::max(longest_above[l + 1], longest_[l]);
     double whole = 0;
     std::int64_t paragraphs = 0;
-    for (std::size_t l = 0; l <= limit; ++l) {
-        whole += whole_[l];
-        paragraphs += paragraphs_[l];
-    }
+    std::array<std::int64_t, kLengthBins> sums{};
+    std::array<std::uint64_t, kLengthBins> bins{};
     std::size_t k = 0;
-    while (k + 1 < runs_.size() && runs_[k + 1].from <= limit)
-        ++k;
-    const Run& open = runs_[k];
-    c.whole = whole + (long_enough(chars_ - open.chars) ? chance_so_far(open) : 0.0);
-    c.paragraphs = static_cast<std::uint64_t>(paragraphs) + 1;
-    const std::uint64_t last = written(bytes_ - open.bytes);
-    std::vector<std::uint64_t> bins(kLengthBins);
-    for (std::size_t b = 0; b < kLengthBins; ++b)
-        for (std::size_t l = 0; l <= limit; ++l)
-            bins[b] += static_cast<std::uint64_t>(bins_[b * (kLimits + 1) + l]);
-    ++bins[length_bin(last)];
-    c.longest = last;
-    for (std::size_t l = limit; l < kLimits; ++l)
-        c.longest = std::max(c.longest, longest_[l]);
-    c.median = median_of(bins, c.paragraphs, c.longest);
-    return c;
+    for (std::size_t limit = 0; limit < kLimits; ++limit) {
+        whole += whole_[limit];
+        paragraphs += paragraphs_[limit];
+        for (std::size_t b = 0; b < kLengthBins; ++b)
+            sums[b] += bins_[b * (kLimits + 1) + limit];
+        while (k + 1 < runs_.size() && runs_[k + 1].from <= limit)
+            ++k;
+        const Run& open = runs_[k];
+        CandidateResult& c = out[limit];
+        c.whole = whole + (long_enough(chars_ - open.chars) ? chance_so_far(open) : 0.0);
+        c.paragraphs = static_cast<std::uint64_t>(paragraphs) + 1;
+        const std::uint64_t last = written(bytes_ - open.bytes);
+        for (std::size_t b = 0; b < kLengthBins; ++b)
+            bins[b] = static_cast<std::uint64_t>(sums[b]);
+        ++bins[length_bin(last)];
+        c.longest = std::max(last, longest_above[limit]);
+        c.median = median_of(bins, c.paragraphs, c.longest);
+    }
+    return out;
 }
 
 } // namespace whichjoin

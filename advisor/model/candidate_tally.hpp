@@ -110,7 +110,9 @@ class LimitTally {
     }
     // Limits above `threshold` break here (-1: every limit; kLimits or more: none).
     void boundary(int threshold, double edge, double start);
-    CandidateResult finish(std::size_t limit) const;
+    // Every limit's result, in one sweep up the limits: each adds its own
+    // row of the difference arrays to the sums of the limits below it.
+    std::array<CandidateResult, kLimits> finish() const;
 
   private:
     struct Run {

@@ -1,6 +1,7 @@
 #include "advisor/model/edge_model.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace whichjoin {
@@ -53,11 +54,24 @@ Share share_kind(std::uint64_t part, std::uint64_t whole, const ModelParameters&
     return Share::Often;
 }
 
+namespace {
+
+// A table of the bytes of `signs`, for one look-up a byte.
+constexpr std::array<bool, 256> byte_set(std::string_view signs) {
+    std::array<bool, 256> set{};
+    for (const char c : signs)
+        set[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+
+constexpr auto kCodeStarts = byte_set("#{}/*(;<$|["), kCodeEnds = byte_set(";{}(\\");
+
+} // namespace
+
 bool code_like(std::string_view t) {
     if (t.empty()) return false;
-    constexpr std::string_view kStarts = "#{}/*(;<$|[", kEnds = ";{}(\\";
-    return kStarts.find(t.front()) != std::string_view::npos ||
-           kEnds.find(t.back()) != std::string_view::npos;
+    return kCodeStarts[static_cast<unsigned char>(t.front())] ||
+           kCodeEnds[static_cast<unsigned char>(t.back())];
 }
 
 EdgeBins bins(const EdgeSignals& s) {

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "advisor/model/edge_model.hpp"
 #include "advisor/scan/encoding.hpp"
@@ -69,6 +74,58 @@ bool has_utf8_box(std::string_view t) {
 
 } // namespace
 
+#if defined(__SSE2__) && defined(__x86_64__)
+
+LineFacts line_facts(std::string_view t, bool utf8) {
+    // Sixteen bytes at a time, the last few from a block of zeros, which
+    // pass none of the tests: the continuation bytes (counted bytewise,
+    // summed every 255 blocks), and whether a cell bar, a box-drawing byte
+    // of CP866 (B0 to DF), the lead byte of a UTF-8 box character or two
+    // blanks in a row stand anywhere. The rarer tests follow only when needed.
+    const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+    const std::size_t n = t.size();
+    const __m128i zero = _mm_setzero_si128();
+    __m128i counted = zero, total = zero, bars = zero, boxes = zero, leads = zero;
+    unsigned pairs = 0, carry = 0;
+    for (std::size_t i = 0, blocks = 0; i < n; i += 16) {
+        __m128i v;
+        if (n - i >= 16) {
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        } else {
+            alignas(16) unsigned char tail[16] = {};
+            std::memcpy(tail, p + i, n - i);
+            v = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+        }
+        const __m128i top = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0)));
+        counted =
+            _mm_sub_epi8(counted, _mm_cmpeq_epi8(top, _mm_set1_epi8(static_cast<char>(0x80))));
+        bars = _mm_or_si128(bars, _mm_cmpeq_epi8(v, _mm_set1_epi8('|')));
+        leads = _mm_or_si128(leads, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xE2))));
+        const __m128i from_box = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(0xB0)));
+        const __m128i in_box = _mm_min_epu8(from_box, _mm_set1_epi8(0x2F));
+        boxes = _mm_or_si128(boxes, _mm_cmpeq_epi8(in_box, from_box));
+        const auto blanks =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+        pairs |= (blanks & (blanks << 1 | carry)) & 0xFFFFu;
+        carry = blanks >> 15;
+        if (++blocks == 255 || i + 16 >= n) {
+            total = _mm_add_epi64(total, _mm_sad_epu8(counted, zero));
+            counted = zero;
+            blocks = 0;
+        }
+    }
+    const auto any = [](__m128i m) { return _mm_movemask_epi8(m) != 0; };
+    LineFacts f;
+    f.continuation =
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(total)) +
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
+    f.row = any(bars) || (utf8 ? any(leads) && has_utf8_box(t) : any(boxes)) ||
+            (pairs != 0 && has_gap(t));
+    return f;
+}
+
+#else
+
 LineFacts line_facts(std::string_view t, bool utf8) {
     // One plain loop over the bytes, with no early exit, which the compiler
     // runs on wide words: the continuation bytes, and whether a cell bar,
@@ -98,6 +155,8 @@ LineFacts line_facts(std::string_view t, bool utf8) {
     f.row = bar || (utf8 ? lead && has_utf8_box(t) : box) || (pair && has_gap(t));
     return f;
 }
+
+#endif
 
 bool mark_only(std::string_view t, const Letters& letters) {
     if (t.size() > kLongestMark) return false;

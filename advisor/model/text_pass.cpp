@@ -283,8 +283,7 @@ PassResult TextPass::finish(bool utf8) {
     r.gap = gap_rule_.finish();
     r.indent = indent_rule_.finish();
     r.paragraphs = have_text_ ? paragraphs_.expected() : 0;
-    for (std::size_t l = 0; l < kLimits; ++l)
-        r.limits[l] = limits_.finish(l);
+    r.limits = limits_.finish();
     r.shape = shapes_.shape(utf8);
     return r;
 }

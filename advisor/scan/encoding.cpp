@@ -4,6 +4,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "console/charset_encoder.hpp"
 #include "text/charset_name.hpp"
 #include "text/code_page.hpp"
@@ -101,6 +105,51 @@ char32_t code_point(unsigned char byte, Encoding e) {
     return byte < 0x80 ? byte : page ? join::code_point(byte, *page) : 0;
 }
 
+// The LF, CR, CR LF (within the bytes) and Ctrl-Z bytes of [u, u + size).
+void count_line_ends(const unsigned char* u, std::size_t size, std::uint64_t& lf, std::uint64_t& cr,
+                     std::uint64_t& crlf, std::uint64_t& ctrl_z) {
+    std::size_t i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    // Sixteen bytes at a time into bytewise counters, summed every 255
+    // blocks; a CR LF is an LF with a CR in the byte before, read one
+    // byte back (so the first block starts at the second byte).
+    const __m128i zero = _mm_setzero_si128();
+    const auto sum = [&](__m128i c) {
+        const __m128i s = _mm_sad_epu8(c, zero);
+        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(s)) +
+               static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(s, s)));
+    };
+    i = 1;
+    while (i + 16 <= size) {
+        __m128i n_lf = zero, n_cr = zero, n_crlf = zero, n_z = zero;
+        for (int blocks = 0; blocks < 255 && i + 16 <= size; ++blocks, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i - 1));
+            const __m128i is_lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+            n_lf = _mm_sub_epi8(n_lf, is_lf);
+            n_cr = _mm_sub_epi8(n_cr, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+            n_z = _mm_sub_epi8(n_z, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x1A)));
+            n_crlf = _mm_sub_epi8(
+                n_crlf, _mm_and_si128(is_lf, _mm_cmpeq_epi8(before, _mm_set1_epi8('\r'))));
+        }
+        lf += sum(n_lf);
+        cr += sum(n_cr);
+        crlf += sum(n_crlf);
+        ctrl_z += sum(n_z);
+    }
+    // The first byte, and the last few.
+    lf += u[0] == '\n';
+    cr += u[0] == '\r';
+    ctrl_z += u[0] == 0x1A;
+#endif
+    for (; i < size; ++i) {
+        lf += u[i] == '\n';
+        cr += u[i] == '\r';
+        ctrl_z += u[i] == 0x1A;
+        crlf += i > 0 && u[i] == '\n' && u[i - 1] == '\r';
+    }
+}
+
 } // namespace
 
 const char* encoding_name(Encoding e) {
@@ -115,23 +164,7 @@ void ByteCensus::add(const char* bytes, std::size_t size) {
     // bytes at a time; a CR LF may straddle two blocks.
     if (last_cr_ && u[0] == '\n') ++crlf_;
     std::uint64_t lf = 0, cr = 0, crlf = 0, ctrl_z = 0;
-    // Byte-wide counters over runs of at most 255 bytes: the loops run over
-    // many bytes at a time.
-    for (std::size_t from = 0; from < size; from += 255) {
-        const std::size_t to = std::min<std::size_t>(size, from + 255);
-        unsigned char n_lf = 0, n_cr = 0, n_crlf = 0, n_z = 0;
-        for (std::size_t i = from; i < to; ++i) {
-            n_lf = static_cast<unsigned char>(n_lf + (u[i] == '\n'));
-            n_cr = static_cast<unsigned char>(n_cr + (u[i] == '\r'));
-            n_z = static_cast<unsigned char>(n_z + (u[i] == 0x1A));
-        }
-        for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i)
-            n_crlf = static_cast<unsigned char>(n_crlf + ((u[i] == '\n') & (u[i - 1] == '\r')));
-        lf += n_lf;
-        cr += n_cr;
-        crlf += n_crlf;
-        ctrl_z += n_z;
-    }
+    count_line_ends(u, size, lf, cr, crlf, ctrl_z);
     lf_ += lf;
     cr_ += cr;
     crlf_ += crlf;

@@ -164,3 +164,31 @@ TEST(WhichjoinCensus, ASingleByteTextCountsAlikeWhateverTheReads) {
         EXPECT_EQ(whichjoin::guess_encoding(pipe), Encoding::Koi8r);
     }
 }
+
+TEST(WhichjoinCensus, LineEndsCountedAsOneByOne) {
+    // CR, LF, CR LF and Ctrl-Z at every offset of pieces of every size up
+    // to 70 bytes (the census reads sixteen bytes at a time), and a CR LF
+    // cut between two pieces.
+    const std::string ends[] = {"\r", "\n", "\r\n", "\x1A", "\n\r"};
+    for (std::size_t size = 1; size <= 70; ++size)
+        for (std::size_t at = 0; at < size; ++at)
+            for (const std::string& end : ends) {
+                std::string t(size, 'x');
+                t.replace(at, std::min(end.size(), size - at), end.substr(0, size - at));
+                std::uint64_t lf = 0, cr = 0, crlf = 0;
+                for (std::size_t i = 0; i < t.size(); ++i) {
+                    lf += t[i] == '\n';
+                    cr += t[i] == '\r';
+                    crlf += i > 0 && t[i] == '\n' && t[i - 1] == '\r';
+                }
+                for (const std::size_t piece : {size, at + 1}) {
+                    ByteCensus c;
+                    c.add(t.data(), piece);
+                    if (piece < size) c.add(t.data() + piece, size - piece);
+                    ASSERT_EQ(c.crlf(), crlf) << size << " " << at << " " << piece;
+                    ASSERT_EQ(c.lone_lf(), lf - crlf) << size << " " << at;
+                    ASSERT_EQ(c.lone_cr(), cr - crlf) << size << " " << at;
+                    ASSERT_EQ(c.ctrl_z(), end == "\x1A" ? 1u : 0u) << size << " " << at;
+                }
+            }
+}

@@ -133,7 +133,7 @@ TEST(WhichjoinModel, AShortParagraphIsWorthNothing) {
         line(61, 31);
         boundary(false, 0.001, 0.5);
         line(31, 16);
-        const CandidateResult r = length_rule ? limits.finish(10) : rule.finish();
+        const CandidateResult r = length_rule ? limits.finish()[10] : rule.finish();
         EXPECT_NEAR(r.whole, 0.999 * 0.999, 1e-12) << length_rule;
         EXPECT_EQ(r.paragraphs, 2u) << length_rule;
     }
@@ -160,8 +160,9 @@ TEST(WhichjoinModel, EveryLimitAtOnceAsEachLimitAlone) {
             for (std::size_t l = 0; l < kLimits; ++l)
                 one[l].boundary(static_cast<int>(l) > threshold, edge, start);
         }
+        const auto every = all.finish();
         for (std::size_t l = 0; l < kLimits; l += 7) {
-            const CandidateResult a = all.finish(l), b = one[l].finish();
+            const CandidateResult a = every[l], b = one[l].finish();
             EXPECT_NEAR(a.whole, b.whole, 1e-9 * (1 + b.whole)) << l;
             EXPECT_EQ(a.paragraphs, b.paragraphs) << l;
             EXPECT_EQ(a.longest, b.longest) << l;
@@ -186,7 +187,7 @@ TEST(WhichjoinModel, TheMedianIsNeverAboveTheLongest) {
             all.line(lengths[i] + 1, lengths[i] + 1);
             one.line(lengths[i] + 1, lengths[i] + 1);
         }
-        for (const CandidateResult& r : {all.finish(40), one.finish()}) {
+        for (const CandidateResult& r : {all.finish()[40], one.finish()}) {
             EXPECT_LE(r.median, r.longest) << lengths[0];
             if (lengths.size() == 1) {
                 EXPECT_EQ(r.median, r.longest);

@@ -61,7 +61,15 @@ TEST(WhichjoinPlan, RowsOfTables) {
             std::string gap = "xxxx x" + std::string(n + 4, 'x');
             gap.replace(6 + at, 3, "   ");
             ASSERT_TRUE(row_like(gap, true)) << n << " " << at;
+            // The continuation bytes of a two-byte letter anywhere, in a
+            // line of any length.
+            std::string letters(n, 'x');
+            letters.replace(at, 1, "я");
+            EXPECT_EQ(line_facts(letters, true).continuation, 1u) << n << " " << at;
+            EXPECT_FALSE(line_facts(letters, true).row) << n << " " << at;
         }
+    EXPECT_EQ(line_facts(std::string(300, '\x80'), true).continuation, 300u);
+    EXPECT_EQ(line_facts(std::string(5000, '\xBF'), true).continuation, 5000u);
 }
 
 namespace {
