@@ -53,8 +53,9 @@ void term_names(const EdgeBins& b, std::string& out) {
 
 // The members of EdgeWeights with their dimensions, in their order: the
 // terms of a few bins that between them take every one (the next line
-// deeper and indented, in a run, outside, ended by hand; an empty line; no
-// separator in a text marked and covered, under a heading).
+// deeper and indented, in a run, outside, ended by hand; an empty line of
+// some sureness; no separator in a text marked and covered, under a
+// heading).
 bool write_fields() {
     EdgeBins none;
     none.next_indented = true;
@@ -64,6 +65,7 @@ bool write_fields() {
     none.heading = true;
     EdgeBins gap;
     gap.gap = 1;
+    gap.mark = 1;
     EdgeBins unmarked;
     unmarked.step = 2;
     unmarked.marker = true;

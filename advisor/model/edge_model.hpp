@@ -216,8 +216,9 @@ struct EdgeWeights {
     // room on it for the word after): by whether a gap stands before it,
     // and the coverage bin.
     double next_by_hand[2][kCoverageBins];
-    // A separator, by its sureness in the text and how the first line ends.
-    double mark[kSurenessBins][3];
+    // A separator, by its sureness in the text (from 1: a separator too
+    // rare to tell adds nothing) and how the first line ends.
+    double mark[kSurenessBins - 1][3];
     // No separator, in a text that marks its paragraphs by one, by how the first line ends.
     double unmarked[3];
     // No separator, in a text that mostly has one after a line that ends a
@@ -400,13 +401,20 @@ template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
     // with none are list entries, navigation and address lines, whatever
     // their shape.
     const bool covered = separator == 0 && b.coverage == 1;
+    // The separator that marks the text's paragraphs is read by its
+    // sureness, whatever it is: an indented first line then tells as much
+    // as an empty line does in a text that sets its paragraphs apart by one.
+    const bool sure_separator = separator != 0 && b.mark == kSurenessBins - 1;
     visit("bias", &EdgeWeights::bias);
-    visit("gap", &EdgeWeights::gap, b.gap);
+    if (!sure_separator) visit("gap", &EdgeWeights::gap, b.gap);
     visit("end", &EdgeWeights::end, b.end);
     visit("start", &EdgeWeights::start, b.start);
     visit("room", &EdgeWeights::room, b.room);
     visit("end_room", &EdgeWeights::end_room, b.end, std::min<std::uint8_t>(b.room, 2));
-    if (separator != 0) visit("mark", &EdgeWeights::mark, b.mark, ending);
+    // A separator that stands too seldom in the text to tell what it marks
+    // there is read by nothing but its kind, and not by what such rare
+    // ones meant in other kinds of text.
+    if (separator != 0 && b.mark != 0) visit("mark", &EdgeWeights::mark, b.mark - 1, ending);
     if (separator == 0 && b.marker) visit("unmarked", &EdgeWeights::unmarked, ending);
     if (separator == 0 && b.coverage != 0)
         visit("uncovered", &EdgeWeights::uncovered, b.coverage - 1, b.room != 0, opening);
