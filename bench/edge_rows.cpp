@@ -53,7 +53,7 @@ void term_names(const EdgeBins& b, std::string& out) {
 
 // The members of EdgeWeights with their dimensions, in their order: the
 // terms of a few bins that between them take every one (the next line
-// deeper and indented, in a run, outside, ended by hand; an empty line of
+// deeper and indented, in a run, outside, ended by hand, standing twice; an empty line of
 // some sureness; no separator in a text marked and covered, under a
 // heading).
 bool write_fields() {
@@ -63,6 +63,7 @@ bool write_fields() {
     none.outside = true;
     none.next_by_hand = true;
     none.heading = true;
+    none.next_repeat = true;
     EdgeBins gap;
     gap.gap = 1;
     gap.mark = 1;

@@ -99,6 +99,8 @@ EdgeBins bins(const EdgeSignals& s) {
     b.run = s.run;
     b.outside = s.outside;
     b.heading = s.heading;
+    b.first_repeat = s.first_repeat;
+    b.next_repeat = s.next_repeat;
     b.mark = s.mark;
     b.marker = s.marker;
     b.indented_firsts = s.indented_firsts;

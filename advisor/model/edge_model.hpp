@@ -173,6 +173,10 @@ struct EdgeSignals {
     // paragraphs, or the first after their last (WrapPlan): a page's
     // title, navigation or footer.
     bool outside = false;
+    // Each line stands in the text twice or more, word for word
+    // (LineRepeats): a page's running header or footer, its navigation.
+    bool first_repeat = false;
+    bool next_repeat = false;
 };
 
 // In a text that indents its first lines, a line after one as deep, both
@@ -210,6 +214,9 @@ struct EdgeWeights {
     // Inside a run of lines ended by hand, by how the first ends (a sentence mark, a word, other).
     double run[3];
     double outside;
+    // Whether the first and the next line stand in the text twice or more
+    // (the first index the first line's); none of them does adds nothing.
+    double repeat[2][2];
     // Over a heading, by whether the next line is deeper.
     double heading[2];
     // The next line is itself ended by hand (no separator after it, and
@@ -311,6 +318,12 @@ struct ModelParameters {
     // bench/ leaves such paragraphs out (a heading, a caption, a term), and
     // so does the model.
     std::uint64_t shortest_paragraph = 40;
+    // A line of fewer characters is never counted as one that stands in
+    // the text twice or more (LineRepeats): short lines ("Далее", "}", a
+    // number) recur in any text. Judged held out on the families:
+    // 10 gave a gap of 0.70 points over all, 6 and 20 0.77 and 0.76, and
+    // 3 (with lines that stand three times or more) 0.87.
+    std::uint64_t repeat_chars = 10;
 };
 
 inline constexpr ModelParameters kModel{};
@@ -333,6 +346,7 @@ struct EdgeBins {
     bool first_code = false, next_code = false;
     bool first_row = false, next_row = false;
     bool run = false, outside = false, heading = false;
+    bool first_repeat = false, next_repeat = false;
     std::uint8_t mark = 0; // the sureness bin of the separator
     bool marker = false;
     bool indented_firsts = false;
@@ -367,6 +381,8 @@ inline std::uint64_t edge_key(const EdgeBins& b) {
     k = k << 1 | (b.run ? 1u : 0u);
     k = k << 1 | (b.outside ? 1u : 0u);
     k = k << 1 | (b.heading ? 1u : 0u);
+    k = k << 1 | (b.first_repeat ? 1u : 0u);
+    k = k << 1 | (b.next_repeat ? 1u : 0u);
     k = k << 2 | b.mark;
     k = k << 1 | (b.marker ? 1u : 0u);
     k = k << 1 | (b.indented_firsts ? 1u : 0u);
@@ -431,6 +447,8 @@ template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
     visit("row", &EdgeWeights::row, b.first_row, b.next_row);
     if (b.run) visit("run", &EdgeWeights::run, ending);
     if (b.outside) visit("outside", &EdgeWeights::outside);
+    if (b.first_repeat || b.next_repeat)
+        visit("repeat", &EdgeWeights::repeat, b.first_repeat, b.next_repeat);
     if (b.heading) visit("heading", &EdgeWeights::heading, deeper);
     if (b.next_by_hand) visit("next_by_hand", &EdgeWeights::next_by_hand, any_gap, b.coverage);
 }

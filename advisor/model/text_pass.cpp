@@ -145,6 +145,8 @@ EdgeSignals TextPass::signals(const TextLine& next, Gap gap) {
     s.next_code = next.code;
     s.first_row = last_.row;
     s.next_row = next.row;
+    s.first_repeat = last_.repeat;
+    s.next_repeat = next.repeat;
     s.heading = s.first_short && !s.next_short && gap == Gap::None && gap_before_last_;
     gap_before_last_ = gap != Gap::None;
     const bool by_hand = gap == Gap::None && s.room >= 0;
@@ -189,6 +191,7 @@ void TextPass::line(const ScannedLine& sl) {
     next.row = facts.row;
     next.chars = utf8_ ? trimmed - facts.continuation : trimmed;
     next.mark = t.size() <= kLongestMark && mark_only(t, letters_);
+    next.repeat = plan_.repeats && plan_.repeats->repeated(t, next.chars);
     next.number = sl.number;
     width_.add(sl.length);
     const auto indent = static_cast<std::size_t>(std::min<std::uint64_t>(next.indent, 64));

@@ -31,6 +31,7 @@ void WrapPlanner::line(const ScannedLine& sl) {
         return;
     }
     const join::Line t = join::trim_leading_blanks(sl.line);
+    repeats_->add(t, utf8_ ? trimmed - line_facts(t, true).continuation : trimmed);
     if (any_text_) {
         const Separator separator = separator_of(gap_, last_indent_, sl.leading_blanks);
         markers_.add(separator, sentence_, sl.leading_blanks < last_indent_);
@@ -74,6 +75,7 @@ void WrapPlanner::proven(std::uint64_t whole_length, std::uint64_t indentation,
 
 WrapPlan WrapPlanner::finish(const ModelParameters& m) const {
     WrapPlan p;
+    p.repeats = repeats_;
     if (proven_ < m.plan_lines) return p;
     // The shallowest indentation that holds a fair share of the wrapped
     // lines: deeper ones are lists and blocks set in from the margin.

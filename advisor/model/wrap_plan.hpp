@@ -15,10 +15,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "advisor/model/edge_model.hpp"
+#include "advisor/model/line_repeats.hpp"
 #include "advisor/scan/encoding.hpp"
 #include "advisor/scan/line_scanner.hpp"
 
@@ -40,6 +42,8 @@ struct WrapPlan {
     std::uint64_t first_body = 0, last_body = 0;
     // How surely each separator marks a paragraph over the whole text.
     MarkerCounts markers;
+    // The lines that stand in it twice or more; none without a first look.
+    std::shared_ptr<const LineRepeats> repeats;
 };
 
 class WrapPlanner {
@@ -79,6 +83,7 @@ class WrapPlanner {
     // or a change of indentation.
     std::uint64_t last_block_ = 0;
     MarkerCounts markers_;
+    std::shared_ptr<LineRepeats> repeats_ = std::make_shared<LineRepeats>();
 };
 
 // The plan of the text open on `fd`, read from its start with these line

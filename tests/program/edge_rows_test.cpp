@@ -59,8 +59,8 @@ TEST(EdgeRows, OneRowForEachBoundaryBetweenTextLines) {
                           "bias",          "gap",      "end",       "start",        "room",
                           "indent_step",   "end_room", "gap_style", "indent_style", "style",
                           "next_indented", "shape",    "block",     "code",         "row",
-                          "run",           "outside",  "heading",   "next_by_hand", "mark",
-                          "unmarked",      "uncovered"}));
+                          "run",           "outside",  "repeat",    "heading",      "next_by_hand",
+                          "mark",          "unmarked", "uncovered"}));
     ASSERT_EQ(rec.size(), k + 5) << r.output;
     EXPECT_EQ(rec[k], (std::vector<std::string>{"book", book}));
     // The lines after each boundary (the empty one and the blanks are none),

@@ -52,8 +52,10 @@ TEST(WhichjoinModel, SignalsMoveTheEdgeChanceTheRightWay) {
 
 TEST(WhichjoinModel, ATrueParagraphBeginsAtTheUsualIndentation) {
     // After an empty line, a capital at the text's usual indentation begins
-    // a true paragraph far likelier than a line inside a block deeper than
-    // it (a code block, a list), which still has an edge before it.
+    // a true paragraph far likelier than a line inside a block of program
+    // code deeper than it, which still has an edge before it. The model
+    // reads such a block by its lines, which look like code, and not by
+    // their depth: the fit leaves the weights of depth out.
     EdgeSignals prose = plain();
     prose.gap = Gap::Empty;
     prose.end = End::Sentence;
@@ -65,6 +67,7 @@ TEST(WhichjoinModel, ATrueParagraphBeginsAtTheUsualIndentation) {
     block.end = End::Punctuation;
     block.start = Start::Other;
     block.first_indent = block.next_indent = 15;
+    block.first_code = block.next_code = true;
     const double p = edge_chance(prose, kStartWeights), q = edge_chance(block, kStartWeights);
     EXPECT_GT(p, 0.9);
     // Far likelier: ten times the odds at the least.

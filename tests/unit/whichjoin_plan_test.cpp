@@ -11,6 +11,7 @@
 
 #include "advisor/model/line_shape.hpp"
 #include "advisor/model/wrap_plan.hpp"
+#include "text/utf8.hpp"
 
 using namespace whichjoin;
 
@@ -191,4 +192,48 @@ TEST(WhichjoinPlan, TheBodyBeginsWithTheBlockOfItsFirstWrappedLine) {
     const WrapPlan p = plan_of(lines);
     ASSERT_TRUE(p.known);
     EXPECT_EQ(p.first_body, 2u);
+}
+
+TEST(WhichjoinPlan, TheLinesThatStandTwiceOrMore) {
+    // Two pages of a manual, each with its navigation and its footer; a
+    // short line twice and a paragraph's line once are no furniture. Lines
+    // count without their leading blanks, in characters.
+    const std::string nav = "Пред.           Наверх           След.";
+    const std::string footer = "Copyright 2010-2021, Ubuntu Developers.";
+    std::vector<std::string> lines;
+    for (int page = 0; page < 2; ++page) {
+        lines.push_back(page == 0 ? nav : "   " + nav);
+        lines.emplace_back("");
+        lines.emplace_back("Далее");
+        for (int i = 0; i < 5; ++i)
+            lines.push_back("Текст страницы " + std::to_string(page * 10 + i) +
+                            " и слова, которые идут дальше");
+        lines.emplace_back("");
+        lines.push_back(footer);
+    }
+    const WrapPlan p = plan_of(lines);
+    ASSERT_TRUE(p.repeats);
+    const auto chars = [](const std::string& s) { return join::utf8_characters(s); };
+    EXPECT_TRUE(p.repeats->repeated(nav, chars(nav)));
+    EXPECT_TRUE(p.repeats->repeated(footer, chars(footer)));
+    EXPECT_FALSE(p.repeats->repeated("Далее", 5));
+    const std::string once = lines[3];
+    EXPECT_FALSE(p.repeats->repeated(once, chars(once)));
+}
+
+TEST(WhichjoinPlan, TheRepeatsTableStopsCountingWhenFull) {
+    // Its memory is fixed: past three-quarters of its slots, no line is
+    // counted, and those counted before stay.
+    LineRepeats r;
+    const std::string early = "строка, что стоит дважды";
+    r.add(early, 24);
+    r.add(early, 24);
+    for (std::size_t i = 0; i < LineRepeats::kSlots; ++i)
+        r.add("строка номер " + std::to_string(i), 20);
+    const std::string late = "строка, что пришла поздно";
+    r.add(late, 25);
+    r.add(late, 25);
+    EXPECT_TRUE(r.repeated(early, 24));
+    EXPECT_FALSE(r.repeated(late, 25));
+    EXPECT_FALSE(r.repeated("строка номер 7", 20));
 }
