@@ -77,43 +77,61 @@ bool has_utf8_box(std::string_view t) {
 #if defined(__SSE2__) && defined(__x86_64__)
 
 LineFacts line_facts(std::string_view t, bool utf8) {
-    // Sixteen bytes at a time, the last few from a block of zeros, which
-    // pass none of the tests: the continuation bytes (counted bytewise,
+    // Sixteen bytes at a time: the continuation bytes (counted bytewise,
     // summed every 255 blocks), and whether a cell bar, a box-drawing byte
     // of CP866 (B0 to DF), the lead byte of a UTF-8 box character or two
-    // blanks in a row stand anywhere. The rarer tests follow only when needed.
+    // blanks in a row stand anywhere. The last few bytes are read as the
+    // line's last sixteen, those read before masked out; a line under
+    // sixteen bytes from a block of zeros, which pass none of the tests.
+    // The rarer tests follow only when needed.
     const auto* p = reinterpret_cast<const unsigned char*>(t.data());
     const std::size_t n = t.size();
     const __m128i zero = _mm_setzero_si128();
     __m128i counted = zero, total = zero, bars = zero, boxes = zero, leads = zero;
     unsigned pairs = 0, carry = 0;
-    for (std::size_t i = 0, blocks = 0; i < n; i += 16) {
-        __m128i v;
-        if (n - i >= 16) {
-            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        } else {
-            alignas(16) unsigned char tail[16] = {};
-            std::memcpy(tail, p + i, n - i);
-            v = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
-        }
+    // `fresh`: the bytes of `v` not read before (0xFF each), and their bits.
+    const auto take = [&](__m128i v, __m128i fresh, unsigned fresh_bits) {
         const __m128i top = _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0)));
-        counted =
-            _mm_sub_epi8(counted, _mm_cmpeq_epi8(top, _mm_set1_epi8(static_cast<char>(0x80))));
-        bars = _mm_or_si128(bars, _mm_cmpeq_epi8(v, _mm_set1_epi8('|')));
-        leads = _mm_or_si128(leads, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xE2))));
+        const __m128i cont = _mm_cmpeq_epi8(top, _mm_set1_epi8(static_cast<char>(0x80)));
+        counted = _mm_sub_epi8(counted, _mm_and_si128(cont, fresh));
+        const __m128i bar = _mm_cmpeq_epi8(v, _mm_set1_epi8('|'));
+        bars = _mm_or_si128(bars, _mm_and_si128(bar, fresh));
+        const __m128i lead = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xE2)));
+        leads = _mm_or_si128(leads, _mm_and_si128(lead, fresh));
         const __m128i from_box = _mm_sub_epi8(v, _mm_set1_epi8(static_cast<char>(0xB0)));
         const __m128i in_box = _mm_min_epu8(from_box, _mm_set1_epi8(0x2F));
-        boxes = _mm_or_si128(boxes, _mm_cmpeq_epi8(in_box, from_box));
+        boxes = _mm_or_si128(boxes, _mm_and_si128(_mm_cmpeq_epi8(in_box, from_box), fresh));
         const auto blanks =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
-        pairs |= (blanks & (blanks << 1 | carry)) & 0xFFFFu;
+        pairs |= blanks & (blanks << 1 | carry) & fresh_bits;
         carry = blanks >> 15;
-        if (++blocks == 255 || i + 16 >= n) {
+    };
+    const __m128i all = _mm_set1_epi8(static_cast<char>(0xFF));
+    std::size_t i = 0;
+    for (std::size_t blocks = 0; i + 16 <= n; i += 16) {
+        take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), all, 0xFFFFu);
+        if (++blocks == 255) {
             total = _mm_add_epi64(total, _mm_sad_epu8(counted, zero));
             counted = zero;
             blocks = 0;
         }
     }
+    if (const std::size_t rest = n - i; rest > 0 && n >= 16) {
+        // Of the line's last sixteen bytes, the last `rest` are fresh.
+        alignas(16) static constexpr unsigned char kFresh[32] = {
+            0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+            0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        carry = 0;
+        take(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)),
+             _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFresh + rest)),
+             (0xFFFFu << (16 - rest)) & 0xFFFFu);
+    } else if (rest > 0) {
+        alignas(16) unsigned char tail[16] = {};
+        std::memcpy(tail, p, n);
+        take(_mm_load_si128(reinterpret_cast<const __m128i*>(tail)), all, 0xFFFFu);
+    }
+    total = _mm_add_epi64(total, _mm_sad_epu8(counted, zero));
     const auto any = [](__m128i m) { return _mm_movemask_epi8(m) != 0; };
     LineFacts f;
     f.continuation =
