@@ -87,7 +87,7 @@ WrapPlan plan_of(const std::vector<std::string>& lines) {
     // The descriptor stands where the pass left it, and stays there.
     EXPECT_EQ(::lseek(fd, 3, SEEK_SET), 3);
     const Letters letters(Encoding::Utf8);
-    const WrapPlan p = plan_text(fd, join::LineEnds::LineConsole, letters);
+    WrapPlan p = plan_text(fd, join::LineEnds::LineConsole, letters);
     EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 3);
     ::close(fd);
     ::unlink(name);
