@@ -7,8 +7,14 @@
 namespace whichjoin {
 namespace {
 
-// The words read below need a line of eight bytes at the least.
+// The words read below need a line of eight bytes at the least, which a
+// line of repeat_chars characters has (the kept ends of one too long to
+// keep whole are longer still; the test stands all the same).
 static_assert(kModel.repeat_chars >= 8);
+
+bool counted(std::string_view t, std::uint64_t chars) {
+    return chars >= kModel.repeat_chars && t.size() >= 8;
+}
 
 constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15u;
 
@@ -52,7 +58,7 @@ std::size_t slot_of(std::uint64_t h) {
 } // namespace
 
 void LineRepeats::add(std::string_view trimmed, std::uint64_t chars) {
-    if (chars < kModel.repeat_chars || used_ * 4 >= kSlots * 3) return;
+    if (!counted(trimmed, chars) || used_ * 4 >= kSlots * 3) return;
     if (slots_.empty()) {
         slots_.assign(kSlots, 0);
         filter_.assign(kFilterBits / 64, 0);
@@ -75,7 +81,7 @@ void LineRepeats::add(std::string_view trimmed, std::uint64_t chars) {
 }
 
 bool LineRepeats::repeated(std::string_view trimmed, std::uint64_t chars) const {
-    if (chars < kModel.repeat_chars || slots_.empty()) return false;
+    if (!counted(trimmed, chars) || slots_.empty()) return false;
     const std::size_t bit = filter_bit(trimmed);
     if (!(filter_[bit / 64] >> (bit % 64) & 1)) return false;
     const std::uint64_t h = hash_of(trimmed);
