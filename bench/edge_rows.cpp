@@ -63,6 +63,7 @@ bool write_fields() {
     none.outside = true;
     none.next_by_hand = true;
     none.heading = true;
+    none.next_beside = true;
     none.next_repeat = true;
     EdgeBins gap;
     gap.gap = 1;

@@ -99,6 +99,7 @@ EdgeBins bins(const EdgeSignals& s) {
     b.run = s.run;
     b.outside = s.outside;
     b.heading = s.heading;
+    b.next_beside = s.next_indent - s.first_indent >= kModel.column_step;
     b.first_repeat = s.first_repeat;
     b.next_repeat = s.next_repeat;
     b.mark = s.mark;

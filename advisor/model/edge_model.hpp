@@ -217,8 +217,9 @@ struct EdgeWeights {
     // Whether the first and the next line stand in the text twice or more
     // (the first index the first line's); none of them does adds nothing.
     double repeat[2][2];
-    // Over a heading, by whether the next line is deeper.
-    double heading[2];
+    // Over a heading, by the next line's step: not deeper, deeper, deeper
+    // by ModelParameters::column_step or more (a cell beside it).
+    double heading[3];
     // The next line is itself ended by hand (no separator after it, and
     // room on it for the word after): by whether a gap stands before it,
     // and the coverage bin.
@@ -324,6 +325,11 @@ struct ModelParameters {
     // 10 gave a gap of 0.70 points over all, 6 and 20 0.77 and 0.76, and
     // 3 (with lines that stand three times or more) 0.87.
     std::uint64_t repeat_chars = 10;
+    // A line set this many columns or more deeper than the line over it
+    // stands in a column beside it (a note's text beside its icon, a key's
+    // description beside the key), and not under it as a heading's body
+    // or a list's entry does (4 to 9 columns in every rendering here).
+    int column_step = 10;
 };
 
 inline constexpr ModelParameters kModel{};
@@ -346,6 +352,9 @@ struct EdgeBins {
     bool first_code = false, next_code = false;
     bool first_row = false, next_row = false;
     bool run = false, outside = false, heading = false;
+    // The next line is ModelParameters::column_step or more deeper than
+    // the first: it stands in a column beside it, as a table's cell does.
+    bool next_beside = false;
     bool first_repeat = false, next_repeat = false;
     std::uint8_t mark = 0; // the sureness bin of the separator
     bool marker = false;
@@ -381,6 +390,7 @@ inline std::uint64_t edge_key(const EdgeBins& b) {
     k = k << 1 | (b.run ? 1u : 0u);
     k = k << 1 | (b.outside ? 1u : 0u);
     k = k << 1 | (b.heading ? 1u : 0u);
+    k = k << 1 | (b.next_beside ? 1u : 0u);
     k = k << 1 | (b.first_repeat ? 1u : 0u);
     k = k << 1 | (b.next_repeat ? 1u : 0u);
     k = k << 2 | b.mark;
@@ -449,7 +459,8 @@ template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
     if (b.outside) visit("outside", &EdgeWeights::outside);
     if (b.first_repeat || b.next_repeat)
         visit("repeat", &EdgeWeights::repeat, b.first_repeat, b.next_repeat);
-    if (b.heading) visit("heading", &EdgeWeights::heading, deeper);
+    if (b.heading)
+        visit("heading", &EdgeWeights::heading, b.next_beside ? std::size_t{2} : deeper ? 1 : 0);
     if (b.next_by_hand) visit("next_by_hand", &EdgeWeights::next_by_hand, any_gap, b.coverage);
 }
 

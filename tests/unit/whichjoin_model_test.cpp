@@ -74,6 +74,28 @@ TEST(WhichjoinModel, ATrueParagraphBeginsAtTheUsualIndentation) {
     EXPECT_GT(p / (1 - p), 10 * q / (1 - q));
 }
 
+TEST(WhichjoinModel, AHeadingsBodyBeginsAParagraphAndACellBesideItDoesNot) {
+    // A short line after an empty line, and a long one with none: a
+    // section's heading over its body set in under it, or a note's icon
+    // (or a key) with its text in a column beside it, a table's cell.
+    EdgeSignals under = plain();
+    under.end = End::Word;
+    under.start = Start::Capital;
+    under.room = 40;
+    under.heading = under.first_short = true;
+    under.first_indent = 3;
+    under.next_indent = under.usual_indent = 7;
+    EdgeSignals beside = under;
+    beside.next_indent = beside.first_indent + kModel.column_step;
+    EXPECT_EQ(bins(under).next_beside, false);
+    EXPECT_EQ(bins(beside).next_beside, true);
+    const double p = edge_chance(under, kStartWeights), q = edge_chance(beside, kStartWeights);
+    EXPECT_GT(p / (1 - p), 10 * q / (1 - q));
+    // One column less is a body under the heading again.
+    beside.next_indent -= 1;
+    EXPECT_DOUBLE_EQ(edge_chance(beside, kStartWeights), p);
+}
+
 TEST(WhichjoinModel, StyleAndRoomBins) {
     const struct {
         std::uint64_t part, whole;
