@@ -12,8 +12,15 @@ namespace {
 // keep whole are longer still; the test stands all the same).
 static_assert(kModel.repeat_chars >= 8);
 
+// A line that is one bracketed text, "[Пример ...]", is a picture's place
+// in the rendering (its alternative text): it stands again wherever the
+// picture or its like does, and the caption under it is a paragraph.
+bool picture(std::string_view t) {
+    return t.front() == '[' && t.find(']') == t.size() - 1;
+}
+
 bool counted(std::string_view t, std::uint64_t chars) {
-    return chars >= kModel.repeat_chars && t.size() >= 8;
+    return chars >= kModel.repeat_chars && t.size() >= 8 && !picture(t);
 }
 
 constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15u;

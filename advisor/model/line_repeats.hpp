@@ -23,7 +23,9 @@ class LineRepeats {
     static constexpr std::size_t kFilterBits = std::size_t{1} << 16;
 
     // A text line with its leading blanks cut off, of `chars` characters:
-    // counted once it has ModelParameters::repeat_chars of them.
+    // counted once it has ModelParameters::repeat_chars of them, unless it
+    // is one text in brackets, a picture's place in a rendering (the same
+    // picture stands again with a caption under it, and that is a paragraph).
     void add(std::string_view trimmed, std::uint64_t chars);
     // Whether such a line came up twice or more among those counted.
     bool repeated(std::string_view trimmed, std::uint64_t chars) const;

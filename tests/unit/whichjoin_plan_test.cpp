@@ -196,14 +196,20 @@ TEST(WhichjoinPlan, TheBodyBeginsWithTheBlockOfItsFirstWrappedLine) {
 
 TEST(WhichjoinPlan, TheLinesThatStandTwiceOrMore) {
     // Two pages of a manual, each with its navigation and its footer; a
-    // short line twice and a paragraph's line once are no furniture. Lines
-    // count without their leading blanks, in characters.
+    // short line twice, a paragraph's line once and the same picture's
+    // place (its text in brackets, with its caption under it) on both
+    // pages are no furniture. Lines count without their leading blanks,
+    // in characters.
     const std::string nav = "Пред.           Наверх           След.";
+    const std::string links = "[Пред.]       [Наверх]       [След.]";
+    const std::string picture = "[Пример \"Низкого порога\"]";
     const std::string footer = "Copyright 2010-2021, Ubuntu Developers.";
     std::vector<std::string> lines;
     for (int page = 0; page < 2; ++page) {
         lines.push_back(page == 0 ? nav : "   " + nav);
+        lines.push_back(links);
         lines.emplace_back("");
+        lines.push_back(picture);
         lines.emplace_back("Далее");
         for (int i = 0; i < 5; ++i)
             lines.push_back("Текст страницы " + std::to_string(page * 10 + i) +
@@ -216,8 +222,10 @@ TEST(WhichjoinPlan, TheLinesThatStandTwiceOrMore) {
     const auto chars = [](const std::string& s) { return join::utf8_characters(s); };
     EXPECT_TRUE(p.repeats->repeated(nav, chars(nav)));
     EXPECT_TRUE(p.repeats->repeated(footer, chars(footer)));
+    EXPECT_TRUE(p.repeats->repeated(links, chars(links)));
+    EXPECT_FALSE(p.repeats->repeated(picture, chars(picture)));
     EXPECT_FALSE(p.repeats->repeated("Далее", 5));
-    const std::string once = lines[3];
+    const std::string once = lines[5];
     EXPECT_FALSE(p.repeats->repeated(once, chars(once)));
 }
 
