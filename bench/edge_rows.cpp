@@ -53,9 +53,9 @@ void term_names(const EdgeBins& b, std::string& out) {
 
 // The members of EdgeWeights with their dimensions, in their order: the
 // terms of a few bins that between them take every one (the next line
-// deeper and indented, in a run, outside, ended by hand, standing twice; an empty line of
-// some sureness; no separator in a text marked and covered, under a
-// heading).
+// deeper and indented, in a run, outside, ended by hand, standing twice,
+// under a heading and beside it; an empty line of some sureness; no
+// separator in a text marked and covered).
 bool write_fields() {
     EdgeBins none;
     none.next_indented = true;

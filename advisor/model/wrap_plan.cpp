@@ -7,6 +7,7 @@
 #include "advisor/model/line_shape.hpp"
 #include "advisor/model/text_pass.hpp"
 #include "core/line_steps.hpp"
+#include "text/utf8.hpp"
 
 namespace whichjoin {
 
@@ -31,7 +32,7 @@ void WrapPlanner::line(const ScannedLine& sl) {
         return;
     }
     const join::Line t = join::trim_leading_blanks(sl.line);
-    repeats_->add(t, utf8_ ? trimmed - line_facts(t, true).continuation : trimmed);
+    repeats_->add(t, utf8_ ? join::utf8_characters(t) : trimmed);
     if (any_text_) {
         const Separator separator = separator_of(gap_, last_indent_, sl.leading_blanks);
         markers_.add(separator, sentence_, sl.leading_blanks < last_indent_);
