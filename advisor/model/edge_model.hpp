@@ -253,13 +253,14 @@ struct ModelParameters {
     // Among the limits whose expected results are within the tie of the
     // best limit's, the one advised stands this far from the lowest of them
     // to the highest. The model cannot tell them apart, and one amid them
-    // stands off the line lengths where the result falls away. Judged held
-    // out on both benchmarks against the middle of the limits of the very
-    // best result (as before): 0.6 kept 1 real book more than 5 points below
-    // the best against 4 (gap 0.71 points against 0.63), the synthetic books
-    // at most 1.3 below either way; 0.4, 0.5 and 2/3 did worse on one or the
-    // other (2, 1 and 2 books; 2.0 points below on a synthetic book at 0.5).
-    double limit_place = 0.6;
+    // stands off the line lengths where the result falls away; one nearer
+    // the highest keeps the paragraphs that end in a line a little shorter
+    // than the wrapped ones (the manual pages' lines of syntax), which the
+    // model seldom sees as ends. Judged held out family by family: 0.7 gave
+    // a gap of 0.56 points over all, and 1 manual page of 38 more than 5
+    // below; 0.6 gave 0.61 and 2, 0.65 to 0.8 0.56 to 0.58 and 1 (the GIMP
+    // help from 0.84 to 0.91 points, the Ubuntu guide 0.63 to 0.74).
+    double limit_place = 0.7;
     // The style bins, in thousandths of the boundaries: under 3% is rare,
     // under 12% some (a paragraph of eight lines or fewer that starts
     // indented makes it often).
@@ -325,6 +326,11 @@ struct ModelParameters {
     // 10 gave a gap of 0.70 points over all, 6 and 20 0.77 and 0.76, and
     // 3 (with lines that stand three times or more) 0.87.
     std::uint64_t repeat_chars = 10;
+    // A line that stands again within this many lines is a page's title
+    // over its own heading, not a repeat (LineRepeats::add): in the
+    // renderings here the two stand 2 to 4 lines apart, and the furniture
+    // of one page and the next is a page apart.
+    std::uint64_t repeat_near = 8;
     // A line set this many columns or more deeper than the line over it
     // stands in a column beside it (a note's text beside its icon, a key's
     // description beside the key), and not under it as a heading's body
@@ -434,7 +440,13 @@ template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
     visit("bias", &EdgeWeights::bias);
     if (!sure_separator) visit("gap", &EdgeWeights::gap, b.gap);
     visit("end", &EdgeWeights::end, b.end);
-    visit("start", &EdgeWeights::start, b.start);
+    // Under a heading, a line set deeper is its body, and no wrapped
+    // line goes on there: a small letter at its start (a tagged
+    // paragraph's text under its tag) reads as any letter.
+    const bool body = b.heading && deeper && !b.next_beside;
+    const std::uint8_t small = static_cast<std::uint8_t>(Start::Small);
+    visit("start", &EdgeWeights::start,
+          body && b.start == small ? static_cast<std::uint8_t>(Start::Capital) : b.start);
     visit("room", &EdgeWeights::room, b.room);
     visit("end_room", &EdgeWeights::end_room, b.end, std::min<std::uint8_t>(b.room, 2));
     // A separator that stands too seldom in the text to tell what it marks

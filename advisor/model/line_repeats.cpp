@@ -64,10 +64,11 @@ std::size_t slot_of(std::uint64_t h) {
 
 } // namespace
 
-void LineRepeats::add(std::string_view trimmed, std::uint64_t chars) {
+void LineRepeats::add(std::string_view trimmed, std::uint64_t chars, std::uint64_t number) {
     if (!counted(trimmed, chars) || used_ * 4 >= kSlots * 3) return;
     if (slots_.empty()) {
         slots_.assign(kSlots, 0);
+        last_.assign(kSlots, 0);
         filter_.assign(kFilterBits / 64, 0);
     }
     const std::uint64_t h = hash_of(trimmed);
@@ -75,10 +76,14 @@ void LineRepeats::add(std::string_view trimmed, std::uint64_t chars) {
         std::uint64_t& slot = slots_[s];
         if (slot == 0) {
             slot = h;
+            last_[s] = number;
             ++used_;
             return;
         }
         if ((slot | 1) == (h | 1)) {
+            const bool near = number - last_[s] <= kModel.repeat_near;
+            last_[s] = number;
+            if (near) return;
             slot |= 1;
             const std::size_t bit = filter_bit(trimmed);
             filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);

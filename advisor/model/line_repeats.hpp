@@ -26,7 +26,12 @@ class LineRepeats {
     // counted once it has ModelParameters::repeat_chars of them, unless it
     // is one text in brackets, a picture's place in a rendering (the same
     // picture stands again with a caption under it, and that is a paragraph).
-    void add(std::string_view trimmed, std::uint64_t chars);
+    // `number`: the line's number. A line that comes up again within
+    // ModelParameters::repeat_near lines of where it stood is a page's
+    // title over its own heading ("7.5. Копия слоя" above the links and
+    // again under them), and not the furniture each page repeats: it
+    // counts as twice only when it comes up once more further off.
+    void add(std::string_view trimmed, std::uint64_t chars, std::uint64_t number);
     // Whether such a line came up twice or more among those counted.
     bool repeated(std::string_view trimmed, std::uint64_t chars) const;
 
@@ -34,6 +39,8 @@ class LineRepeats {
     // A slot holds a line's hash with its lowest bit set once it came up
     // twice; 0 is an empty slot.
     std::vector<std::uint64_t> slots_;
+    // The number of the line that each slot's text last stood on.
+    std::vector<std::uint64_t> last_;
     // A bit for each line that came up twice, by a cheaper key than its
     // hash (filter_bit): most lines of a text stand once, and the pass asks
     // of every line.

@@ -32,7 +32,7 @@ void WrapPlanner::line(const ScannedLine& sl) {
         return;
     }
     const join::Line t = join::trim_leading_blanks(sl.line);
-    repeats_->add(t, utf8_ ? join::utf8_characters(t) : trimmed);
+    repeats_->add(t, utf8_ ? join::utf8_characters(t) : trimmed, sl.number);
     if (any_text_) {
         const Separator separator = separator_of(gap_, last_indent_, sl.leading_blanks);
         markers_.add(separator, sentence_, sl.leading_blanks < last_indent_);

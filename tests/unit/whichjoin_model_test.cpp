@@ -94,6 +94,16 @@ TEST(WhichjoinModel, AHeadingsBodyBeginsAParagraphAndACellBesideItDoesNot) {
     // One column less is a body under the heading again.
     beside.next_indent -= 1;
     EXPECT_DOUBLE_EQ(edge_chance(beside, kStartWeights), p);
+    // A tagged paragraph: its text under the tag begins in a small letter,
+    // and is a body as much as one in a capital is. The same line at the
+    // heading's own indentation reads as a wrapped line's rest again.
+    EdgeSignals tagged = under;
+    tagged.start = Start::Small;
+    for (const EdgeWeights* w : {&kEdgeWeights, &kStartWeights})
+        EXPECT_DOUBLE_EQ(edge_chance(tagged, *w), edge_chance(under, *w));
+    EdgeSignals level = tagged, capital = under;
+    level.next_indent = capital.next_indent = level.first_indent;
+    EXPECT_LT(edge_chance(level, kStartWeights), edge_chance(capital, kStartWeights));
 }
 
 TEST(WhichjoinModel, StyleAndRoomBins) {

@@ -196,18 +196,21 @@ TEST(WhichjoinPlan, TheBodyBeginsWithTheBlockOfItsFirstWrappedLine) {
 
 TEST(WhichjoinPlan, TheLinesThatStandTwiceOrMore) {
     // Two pages of a manual, each with its navigation and its footer; a
-    // short line twice, a paragraph's line once and the same picture's
-    // place (its text in brackets, with its caption under it) on both
-    // pages are no furniture. Lines count without their leading blanks,
-    // in characters.
+    // short line twice, a paragraph's line once, the same picture's place
+    // (its text in brackets, with its caption under it) on both pages and
+    // a page's title over its own heading are no furniture. Lines count
+    // without their leading blanks, in characters.
     const std::string nav = "Пред.           Наверх           След.";
     const std::string links = "[Пред.]       [Наверх]       [След.]";
     const std::string picture = "[Пример \"Низкого порога\"]";
     const std::string footer = "Copyright 2010-2021, Ubuntu Developers.";
     std::vector<std::string> lines;
+    const std::string titles[] = {"7.5. Создать копию слоя", "7.9. Удалить слой"};
     for (int page = 0; page < 2; ++page) {
+        lines.push_back("      " + titles[page]);
         lines.push_back(page == 0 ? nav : "   " + nav);
         lines.push_back(links);
+        lines.push_back(titles[page]);
         lines.emplace_back("");
         lines.push_back(picture);
         lines.emplace_back("Далее");
@@ -225,7 +228,9 @@ TEST(WhichjoinPlan, TheLinesThatStandTwiceOrMore) {
     EXPECT_TRUE(p.repeats->repeated(links, chars(links)));
     EXPECT_FALSE(p.repeats->repeated(picture, chars(picture)));
     EXPECT_FALSE(p.repeats->repeated("Далее", 5));
-    const std::string once = lines[5];
+    for (const std::string& title : titles)
+        EXPECT_FALSE(p.repeats->repeated(title, chars(title))) << title;
+    const std::string once = lines[7];
     EXPECT_FALSE(p.repeats->repeated(once, chars(once)));
 }
 
@@ -234,13 +239,20 @@ TEST(WhichjoinPlan, TheRepeatsTableStopsCountingWhenFull) {
     // counted, and those counted before stay.
     LineRepeats r;
     const std::string early = "строка, что стоит дважды";
-    r.add(early, 24);
-    r.add(early, 24);
+    r.add(early, 24, 1);
+    r.add(early, 24, 100);
+    // A line that comes up again close by counts once it comes up further off.
+    const std::string title = "строка, что стоит над собой";
+    r.add(title, 27, 2);
+    r.add(title, 27, 2 + kModel.repeat_near);
+    EXPECT_FALSE(r.repeated(title, 27));
+    r.add(title, 27, 3 + 2 * kModel.repeat_near);
+    EXPECT_TRUE(r.repeated(title, 27));
     for (std::size_t i = 0; i < LineRepeats::kSlots; ++i)
-        r.add("строка номер " + std::to_string(i), 20);
+        r.add("строка номер " + std::to_string(i), 20, 200 + i);
     const std::string late = "строка, что пришла поздно";
-    r.add(late, 25);
-    r.add(late, 25);
+    r.add(late, 25, 1);
+    r.add(late, 25, 1 << 20);
     EXPECT_TRUE(r.repeated(early, 24));
     EXPECT_FALSE(r.repeated(late, 25));
     EXPECT_FALSE(r.repeated("строка номер 7", 20));
