@@ -65,6 +65,7 @@ bool write_fields() {
     none.heading = true;
     none.next_beside = true;
     none.next_repeat = true;
+    none.next_picture = true;
     EdgeBins gap;
     gap.gap = 1;
     gap.mark = 1;

@@ -102,6 +102,8 @@ EdgeBins bins(const EdgeSignals& s) {
     b.next_beside = s.next_indent - s.first_indent >= kModel.column_step;
     b.first_repeat = s.first_repeat;
     b.next_repeat = s.next_repeat;
+    b.first_picture = s.first_picture;
+    b.next_picture = s.next_picture;
     b.mark = s.mark;
     b.marker = s.marker;
     b.indented_firsts = s.indented_firsts;

@@ -177,6 +177,10 @@ struct EdgeSignals {
     // (LineRepeats): a page's running header or footer, its navigation.
     bool first_repeat = false;
     bool next_repeat = false;
+    // Each line is one text in brackets, a picture's place in a rendering
+    // (picture_like): it stands alone, with an edge before and after it.
+    bool first_picture = false;
+    bool next_picture = false;
 };
 
 // In a text that indents its first lines, a line after one as deep, both
@@ -217,6 +221,9 @@ struct EdgeWeights {
     // Whether the first and the next line stand in the text twice or more
     // (the first index the first line's); none of them does adds nothing.
     double repeat[2][2];
+    // Whether the first and the next line are a picture's place (the
+    // first index the first line's); neither adds nothing.
+    double picture[2][2];
     // Over a heading, by the next line's step: not deeper, deeper, deeper
     // by ModelParameters::column_step or more (a cell beside it).
     double heading[3];
@@ -362,6 +369,7 @@ struct EdgeBins {
     // the first: it stands in a column beside it, as a table's cell does.
     bool next_beside = false;
     bool first_repeat = false, next_repeat = false;
+    bool first_picture = false, next_picture = false;
     std::uint8_t mark = 0; // the sureness bin of the separator
     bool marker = false;
     bool indented_firsts = false;
@@ -399,6 +407,8 @@ inline std::uint64_t edge_key(const EdgeBins& b) {
     k = k << 1 | (b.next_beside ? 1u : 0u);
     k = k << 1 | (b.first_repeat ? 1u : 0u);
     k = k << 1 | (b.next_repeat ? 1u : 0u);
+    k = k << 1 | (b.first_picture ? 1u : 0u);
+    k = k << 1 | (b.next_picture ? 1u : 0u);
     k = k << 2 | b.mark;
     k = k << 1 | (b.marker ? 1u : 0u);
     k = k << 1 | (b.indented_firsts ? 1u : 0u);
@@ -411,6 +421,23 @@ inline std::uint64_t edge_key(const EdgeBins& b) {
 // order of EdgeWeights: visit(name, member, index...) with the member's
 // pointer and one index for each of its dimensions. The chance, the fit's
 // rows (bench/edge_rows.cpp) and so the fitted weights all follow it.
+// How the next line begins, as the model reads it. Under a heading, a line
+// set deeper is its body, and no wrapped line goes on there: a small
+// letter at its start (a tagged paragraph's text under its tag) reads as
+// any letter.
+inline std::uint8_t start_read(const EdgeBins& b) {
+    const bool body = b.heading && b.step == 0 && !b.next_beside;
+    return body && b.start == static_cast<std::uint8_t>(Start::Small)
+               ? static_cast<std::uint8_t>(Start::Capital)
+               : b.start;
+}
+
+// Over a heading, the next line's step: not deeper (0), deeper (1), beside it (2).
+inline std::size_t heading_step(const EdgeBins& b) {
+    if (b.next_beside) return 2;
+    return b.step == 0 ? 1 : 0;
+}
+
 template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
     const bool deeper = b.step == 0;
     const std::size_t separator = b.gap != 0 ? b.gap : deeper ? 3 : 0;
@@ -440,13 +467,7 @@ template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
     visit("bias", &EdgeWeights::bias);
     if (!sure_separator) visit("gap", &EdgeWeights::gap, b.gap);
     visit("end", &EdgeWeights::end, b.end);
-    // Under a heading, a line set deeper is its body, and no wrapped
-    // line goes on there: a small letter at its start (a tagged
-    // paragraph's text under its tag) reads as any letter.
-    const bool body = b.heading && deeper && !b.next_beside;
-    const std::uint8_t small = static_cast<std::uint8_t>(Start::Small);
-    visit("start", &EdgeWeights::start,
-          body && b.start == small ? static_cast<std::uint8_t>(Start::Capital) : b.start);
+    visit("start", &EdgeWeights::start, start_read(b));
     visit("room", &EdgeWeights::room, b.room);
     visit("end_room", &EdgeWeights::end_room, b.end, std::min<std::uint8_t>(b.room, 2));
     // A separator that stands too seldom in the text to tell what it marks
@@ -471,8 +492,9 @@ template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
     if (b.outside) visit("outside", &EdgeWeights::outside);
     if (b.first_repeat || b.next_repeat)
         visit("repeat", &EdgeWeights::repeat, b.first_repeat, b.next_repeat);
-    if (b.heading)
-        visit("heading", &EdgeWeights::heading, b.next_beside ? std::size_t{2} : deeper ? 1 : 0);
+    if (b.first_picture || b.next_picture)
+        visit("picture", &EdgeWeights::picture, b.first_picture, b.next_picture);
+    if (b.heading) visit("heading", &EdgeWeights::heading, heading_step(b));
     if (b.next_by_hand) visit("next_by_hand", &EdgeWeights::next_by_hand, any_gap, b.coverage);
 }
 
@@ -488,6 +510,13 @@ inline double edge_chance(const EdgeSignals& s, const EdgeWeights& w = kEdgeWeig
 // brace, an open bracket or a backslash at the end): code blocks are no
 // paragraphs, and a rule that keeps each line of one apart gains nothing.
 bool code_like(std::string_view trimmed);
+
+// Whether a trimmed text line is one text in brackets ("[Пример
+// "Низкого порога"]"): a picture's place in a rendering, its alternative
+// text, which stands on a line of its own.
+inline bool picture_like(std::string_view trimmed) {
+    return !trimmed.empty() && trimmed.front() == '[' && trimmed.find(']') == trimmed.size() - 1;
+}
 
 // Both chances of a boundary, each worked out once for each key that comes
 // up (a text shows a few hundred): the pass then costs no exp per boundary.

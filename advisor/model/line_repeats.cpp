@@ -12,15 +12,11 @@ namespace {
 // keep whole are longer still; the test stands all the same).
 static_assert(kModel.repeat_chars >= 8);
 
-// A line that is one bracketed text, "[Пример ...]", is a picture's place
-// in the rendering (its alternative text): it stands again wherever the
-// picture or its like does, and the caption under it is a paragraph.
-bool picture(std::string_view t) {
-    return t.front() == '[' && t.find(']') == t.size() - 1;
-}
-
+// A picture's place (picture_like) stands again wherever the picture or
+// its like does, and the caption under it is a paragraph: it is no
+// furniture.
 bool counted(std::string_view t, std::uint64_t chars) {
-    return chars >= kModel.repeat_chars && t.size() >= 8 && !picture(t);
+    return chars >= kModel.repeat_chars && t.size() >= 8 && !picture_like(t);
 }
 
 constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15u;
@@ -76,13 +72,13 @@ void LineRepeats::add(std::string_view trimmed, std::uint64_t chars, std::uint64
         std::uint64_t& slot = slots_[s];
         if (slot == 0) {
             slot = h;
-            last_[s] = number;
+            last_[s] = static_cast<std::uint32_t>(number);
             ++used_;
             return;
         }
         if ((slot | 1) == (h | 1)) {
-            const bool near = number - last_[s] <= kModel.repeat_near;
-            last_[s] = number;
+            const bool near = static_cast<std::uint32_t>(number - last_[s]) <= kModel.repeat_near;
+            last_[s] = static_cast<std::uint32_t>(number);
             if (near) return;
             slot |= 1;
             const std::size_t bit = filter_bit(trimmed);

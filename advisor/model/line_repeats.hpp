@@ -39,8 +39,9 @@ class LineRepeats {
     // A slot holds a line's hash with its lowest bit set once it came up
     // twice; 0 is an empty slot.
     std::vector<std::uint64_t> slots_;
-    // The number of the line that each slot's text last stood on.
-    std::vector<std::uint64_t> last_;
+    // The number of the line that each slot's text last stood on, its low
+    // 32 bits: the first look reads far fewer lines than 2^32.
+    std::vector<std::uint32_t> last_;
     // A bit for each line that came up twice, by a cheaper key than its
     // hash (filter_bit): most lines of a text stand once, and the pass asks
     // of every line.

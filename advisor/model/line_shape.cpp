@@ -36,6 +36,17 @@ bool table_like(std::string_view t) {
     return in_runs * 20 >= t.size() || bars > std::max<std::size_t>(1, t.size() / 100);
 }
 
+bool rule_after_sign(std::string_view t) {
+    std::size_t signs = 0;
+    for (const char c : t) {
+        if (c == t[0])
+            ++signs;
+        else if (c != ' ')
+            return false;
+    }
+    return signs >= 3;
+}
+
 namespace {
 
 // Blanks that begin this near the start of a line follow a list entry's

@@ -24,6 +24,22 @@ struct LineShape {
 // "____", "===="), or more cell bars ("|") than one in a hundred bytes.
 bool table_like(std::string_view trimmed);
 
+// A rule: one sign three times or more, and nothing else but blanks
+// ("-----", "=====", a table's column rules "------ -------", "* * *"):
+// a heading's underline, a table's edge, a break between sections, and
+// never a paragraph, however long. `rule_after_sign` looks past the first
+// byte, which most lines fail on: a letter, a digit, a byte of a letter
+// of another script.
+bool rule_after_sign(std::string_view trimmed);
+inline bool rule_like(std::string_view trimmed) {
+    if (trimmed.empty()) return false;
+    const auto u = static_cast<unsigned char>(trimmed[0]);
+    const auto folded = static_cast<unsigned char>(u | 0x20);
+    if (u <= ' ' || u >= 0x80 || (u >= '0' && u <= '9') || (folded >= 'a' && folded <= 'z'))
+        return false;
+    return rule_after_sign(trimmed);
+}
+
 // What one look over a trimmed text line's bytes tells.
 struct LineFacts {
     // UTF-8 continuation bytes (10xxxxxx), which begin no character.

@@ -147,6 +147,8 @@ EdgeSignals TextPass::signals(const TextLine& next, Gap gap) {
     s.next_row = next.row;
     s.first_repeat = last_.repeat;
     s.next_repeat = next.repeat;
+    s.first_picture = last_.picture;
+    s.next_picture = next.picture;
     s.heading = s.first_short && !s.next_short && gap == Gap::None && gap_before_last_;
     gap_before_last_ = gap != Gap::None;
     const bool by_hand = gap == Gap::None && s.room >= 0;
@@ -188,10 +190,11 @@ void TextPass::line(const ScannedLine& sl) {
     next.start = start_kind(t, letters_);
     next.code = code_like(t);
     const LineFacts facts = line_facts(t, utf8_);
-    next.row = facts.row;
+    next.row = facts.row || rule_like(t);
     next.chars = utf8_ ? trimmed - facts.continuation : trimmed;
     next.mark = t.size() <= kLongestMark && mark_only(t, letters_);
     next.repeat = plan_.repeats && plan_.repeats->repeated(t, next.chars);
+    next.picture = picture_like(t);
     next.number = sl.number;
     width_.add(sl.length);
     const auto indent = static_cast<std::size_t>(std::min<std::uint64_t>(next.indent, 64));

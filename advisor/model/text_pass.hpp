@@ -113,6 +113,7 @@ class TextPass {
         std::uint64_t chars = 0; // trimmed
         bool mark = false;       // only a list entry's mark (mark_only)
         bool repeat = false;     // it stands in the text twice or more (LineRepeats)
+        bool picture = false;    // picture_like
         // The word in front of the removed hyphen; after a sign, what stands
         // there from the last blank on ("дурно,").
         std::string hyphen_half;

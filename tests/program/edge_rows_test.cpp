@@ -55,12 +55,12 @@ TEST(EdgeRows, OneRowForEachBoundaryBetweenTextLines) {
     for (; k < rec.size() && rec[k][0] != "book"; ++k)
         if (rec[k][0] == "field") fields.push_back(rec[k][1]);
     // The intercept first, every member of EdgeWeights in its order.
-    EXPECT_EQ(fields, (std::vector<std::string>{
-                          "bias",          "gap",      "end",       "start",        "room",
-                          "indent_step",   "end_room", "gap_style", "indent_style", "style",
-                          "next_indented", "shape",    "block",     "code",         "row",
-                          "run",           "outside",  "repeat",    "heading",      "next_by_hand",
-                          "mark",          "unmarked", "uncovered"}));
+    EXPECT_EQ(fields,
+              (std::vector<std::string>{
+                  "bias",     "gap",       "end",          "start", "room",          "indent_step",
+                  "end_room", "gap_style", "indent_style", "style", "next_indented", "shape",
+                  "block",    "code",      "row",          "run",   "outside",       "repeat",
+                  "picture",  "heading",   "next_by_hand", "mark",  "unmarked",      "uncovered"}));
     ASSERT_EQ(rec.size(), k + 5) << r.output;
     EXPECT_EQ(rec[k], (std::vector<std::string>{"book", book}));
     // The lines after each boundary (the empty one and the blanks are none),

@@ -106,6 +106,22 @@ TEST(WhichjoinModel, AHeadingsBodyBeginsAParagraphAndACellBesideItDoesNot) {
     EXPECT_LT(edge_chance(level, kStartWeights), edge_chance(capital, kStartWeights));
 }
 
+TEST(WhichjoinModel, APictureStandsApart) {
+    // A line that opens with a bracket after a full one, in a text without
+    // empty lines, reads as a wrapped line's rest: as a picture's place,
+    // it stands apart from the line before several times as often.
+    EdgeSignals rest = plain();
+    rest.gap_style = Share::Rare;
+    rest.end = End::Word;
+    rest.start = Start::Other;
+    rest.room = -3;
+    rest.next_code = true;
+    EdgeSignals picture = rest;
+    picture.next_picture = true;
+    const double p = edge_chance(picture), q = edge_chance(rest);
+    EXPECT_GT(p / (1 - p), 3 * q / (1 - q));
+}
+
 TEST(WhichjoinModel, StyleAndRoomBins) {
     const struct {
         std::uint64_t part, whole;
@@ -421,6 +437,8 @@ TEST(WhichjoinModel, CachedChancesAreTheModelsOwn) {
         s.next_row = pick(2) == 1;
         s.run = pick(2) == 1;
         s.outside = pick(2) == 1;
+        s.first_picture = pick(2) == 1;
+        s.next_picture = pick(2) == 1;
         const EdgeChances::Pair p = chances.at(bins(s));
         ASSERT_EQ(p.edge, edge_chance(s)) << i;
         ASSERT_EQ(p.start, edge_chance(s, kStartWeights)) << i;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "advisor/model/edge_model.hpp"
 #include "advisor/model/line_shape.hpp"
 #include "advisor/model/wrap_plan.hpp"
 #include "text/utf8.hpp"
@@ -95,6 +96,33 @@ WrapPlan plan_of(const std::vector<std::string>& lines) {
 }
 
 } // namespace
+
+TEST(WhichjoinPlan, RulesAndPicturesStandOnLinesOfTheirOwn) {
+    // A rule is one sign three times or more with nothing but blanks; a
+    // picture's place is one text in brackets.
+    const struct {
+        const char* line;
+        bool rule, picture;
+    } cases[] = {
+        {"==========================================", true, false},
+        {"------------- ---------------- ------", true, false},
+        {"* * *", true, false},
+        {"---", true, false},
+        {"--", false, false},
+        {"- пункт списка", false, false},
+        {"-=-=-=-=", false, false},
+        {"----- 5 -----", false, false},
+        {"* Эта команда находится в меню", false, false},
+        {"[Пример \"Низкого порога\"]", false, true},
+        {"[Пред.]       [Наверх]       [След.]", false, false},
+        {"[1] Примечание", false, false},
+        {"[", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rule_like(c.line), c.rule) << c.line;
+        EXPECT_EQ(picture_like(c.line), c.picture) << c.line;
+    }
+}
 
 TEST(WhichjoinPlan, TheWidthOfTheLinesProvenWrapped) {
     // A title and links, then prose wrapped at 40 bytes with a wide table
