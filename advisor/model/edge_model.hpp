@@ -334,9 +334,11 @@ struct ModelParameters {
     // 3 (with lines that stand three times or more) 0.87.
     std::uint64_t repeat_chars = 10;
     // A line that stands again within this many lines is a page's title
-    // over its own heading, not a repeat (LineRepeats::add): in the
-    // renderings here the two stand 2 to 4 lines apart, and the furniture
-    // of one page and the next is a page apart.
+    // over its own heading, not a repeat (LineRepeats::add): in the GIMP
+    // help's renderings the two stand 3 to 6 lines apart, and the furniture
+    // of one page and the next is a page apart. Judged held out on the
+    // families: 8 and 16 alike (gap 0.56 and 0.55 points, every target
+    // met), 4 left 4 GIMP books more than 5 points below.
     std::uint64_t repeat_near = 8;
     // A line set this many columns or more deeper than the line over it
     // stands in a column beside it (a note's text beside its icon, a key's
