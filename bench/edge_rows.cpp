@@ -54,7 +54,7 @@ void term_names(const EdgeBins& b, std::string& out) {
 // The members of EdgeWeights with their dimensions, in their order: the
 // terms of a few bins that between them take every one (the next line
 // deeper and indented, in a run, outside, ended by hand, standing twice,
-// under a heading and beside it; an empty line of some sureness; no
+// a picture's place, under a heading and beside it; an empty line of some sureness; no
 // separator in a text marked and covered).
 bool write_fields() {
     EdgeBins none;

@@ -419,10 +419,6 @@ inline std::uint64_t edge_key(const EdgeBins& b) {
     return k;
 }
 
-// Every weight that a boundary in these bins adds to the logit, in the
-// order of EdgeWeights: visit(name, member, index...) with the member's
-// pointer and one index for each of its dimensions. The chance, the fit's
-// rows (bench/edge_rows.cpp) and so the fitted weights all follow it.
 // How the next line begins, as the model reads it. Under a heading, a line
 // set deeper is its body, and no wrapped line goes on there: a small
 // letter at its start (a tagged paragraph's text under its tag) reads as
@@ -440,6 +436,10 @@ inline std::size_t heading_step(const EdgeBins& b) {
     return b.step == 0 ? 1 : 0;
 }
 
+// Every weight that a boundary in these bins adds to the logit, in the
+// order of EdgeWeights: visit(name, member, index...) with the member's
+// pointer and one index for each of its dimensions. The chance, the fit's
+// rows (bench/edge_rows.cpp) and so the fitted weights all follow it.
 template <class Visit> void edge_terms(const EdgeBins& b, Visit&& visit) {
     const bool deeper = b.step == 0;
     const std::size_t separator = b.gap != 0 ? b.gap : deeper ? 3 : 0;

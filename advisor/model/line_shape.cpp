@@ -1,7 +1,6 @@
 #include "advisor/model/line_shape.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -13,15 +12,6 @@
 #include "text/utf8.hpp"
 
 namespace whichjoin {
-namespace {
-
-// A sign that rules and frames are drawn with: ASCII, not a letter, a digit or a blank.
-bool sign(unsigned char u) {
-    return u < 0x80 && u > ' ' && !std::isalnum(u);
-}
-
-} // namespace
-
 bool table_like(std::string_view t) {
     std::size_t in_runs = 0, bars = 0;
     for (std::size_t i = 0; i < t.size();) {
@@ -29,7 +19,7 @@ bool table_like(std::string_view t) {
         std::size_t n = 1;
         while (i + n < t.size() && t[i + n] == t[i])
             ++n;
-        if (sign(u) && n >= 4) in_runs += n;
+        if (rule_sign(u) && n >= 4) in_runs += n;
         if (u == '|') bars += n;
         i += n;
     }

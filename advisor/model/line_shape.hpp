@@ -24,6 +24,12 @@ struct LineShape {
 // "____", "===="), or more cell bars ("|") than one in a hundred bytes.
 bool table_like(std::string_view trimmed);
 
+// A sign that rules and frames are drawn with: ASCII, not a letter, a digit or a blank.
+inline bool rule_sign(unsigned char u) {
+    const auto folded = static_cast<unsigned char>(u | 0x20);
+    return u > ' ' && u < 0x80 && !(u >= '0' && u <= '9') && !(folded >= 'a' && folded <= 'z');
+}
+
 // A rule: one sign three times or more, and nothing else but blanks
 // ("-----", "=====", a table's column rules "------ -------", "* * *"):
 // a heading's underline, a table's edge, a break between sections, and
@@ -33,11 +39,7 @@ bool table_like(std::string_view trimmed);
 bool rule_after_sign(std::string_view trimmed);
 inline bool rule_like(std::string_view trimmed) {
     if (trimmed.empty()) return false;
-    const auto u = static_cast<unsigned char>(trimmed[0]);
-    const auto folded = static_cast<unsigned char>(u | 0x20);
-    if (u <= ' ' || u >= 0x80 || (u >= '0' && u <= '9') || (folded >= 'a' && folded <= 'z'))
-        return false;
-    return rule_after_sign(trimmed);
+    return rule_sign(static_cast<unsigned char>(trimmed[0])) && rule_after_sign(trimmed);
 }
 
 // What one look over a trimmed text line's bytes tells.
